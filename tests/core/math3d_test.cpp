@@ -31,3 +31,27 @@ TEST(Exceptions, LongTextKeepsFirst255) {
     EXPECT_STREQ(out_of_memory().what(), "out of memory");
     EXPECT_STREQ(basic_exception(nullptr).what(), "");
 }
+
+#include <GL/gl.h>
+
+#include "gl_test_context.h"
+
+TEST(Camera, ViewMatrixMatchesGlRotations) {
+    glTestContext gl(64, 64);
+    REQUIRE_GL(gl);
+    camera_t c;
+    c.position = {10, -20, 5};
+    c.angles[0] = 30;
+    c.angles[1] = -45;
+    c.angles[2] = 120;
+    c.buildView();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(30, 1, 0, 0);
+    glRotatef(-45, 0, 1, 0);
+    glRotatef(120, 0, 0, 1);
+    glTranslatef(-10, 20, -5);
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(c.view[i], m[i], 1e-4) << "element " << i;
+}
