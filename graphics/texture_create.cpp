@@ -16,7 +16,10 @@ void bindTexture(GLuint name) {
 }
 
 glTexture_t::~glTexture_t() {
-    if (name != 0) glDeleteTextures(1, &name);
+    if (name == 0) return;
+    // GL may hand the name out again: the bound-texture cache must not think it is still bound.
+    if (boundTexture == name) boundTexture = 0;
+    glDeleteTextures(1, &name);
 }
 
 GLuint* createTexture(GLuint* name, const unsigned char* pixels, int width, int height, GLenum format,
