@@ -6,8 +6,13 @@
 
 namespace {
 
-// cos 60 degrees as the game computes it, in single precision.
-const double floorLimit = std::cos(60.0f * 3.1415927f / 180.0f);
+// cos 60 degrees as the game computes it, in single precision: a face whose normal's z is above it is a
+// floor, below its negative a ceiling.
+double floorLimit()
+{
+    static const double limit = std::cos(60.0f * 3.1415927f / 180.0f);
+    return limit;
+}
 
 vec3d_t widen(float x, float y, float z)
 {
@@ -25,7 +30,7 @@ bool stepIsFree(std::span<const collBox_t* const> hulls, const vec3d_t& contact,
     const vec3d_t down{0, 0, -20};
     double fraction;
     vec3d_t floorNormal;
-    if (!sweepBoxes(hulls, probe, down, fraction, floorNormal, step) || !(floorNormal.z > floorLimit))
+    if (!sweepBoxes(hulls, probe, down, fraction, floorNormal, step) || !(floorNormal.z > floorLimit()))
         return false;
     const double backOff = -0.1 / vec3dDot(floorNormal, down);
     const vec3d_t landing = vec3dAdd(probe, vec3dScale(down, fraction - backOff));
@@ -64,25 +69,21 @@ ownedHulls_t makePlayerShapeHulls(bool moverCrouching, bool otherCrouching)
     return hulls;
 }
 
-playerShapes_t::playerShapes_t()
-{
-    for (int mover = 0; mover < 2; ++mover)
-        for (int other = 0; other < 2; ++other)
-            lists[mover + 2 * other] = makePlayerShapeHulls(mover == 1, other == 1);
-}
-
-void appendPlayerHulls(moveScratch_t& scratch, const playerShapes_t& shapes, int moverBox,
+void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes, int moverBox,
                        std::span<const playerBox_t> players)
 {
+    auto shapesOf = [&](const playerBox_t& p) -> const std::vector<collBox_t*>& {
+        return shapes[moverBox + 2 * (p.crouching ? 1 : 0)];
+    };
     size_t needed = 0;
     for (const playerBox_t& p : players)
-        needed += shapes.forPair(moverBox, p.crouching != 0).size();
+        needed += shapesOf(p).size();
     if (scratch.moved.size() < needed)
         scratch.moved.resize(needed);  // before any pointer into the pool is taken
     size_t slot = 0;
     for (const playerBox_t& p : players) {
         const vec3d_t offset = widen(p.position.x, p.position.y, p.position.z);
-        for (const auto& hull : shapes.forPair(moverBox, p.crouching != 0)) {
+        for (const collBox_t* hull : shapesOf(p)) {
             copyCollBoxMoved(offset, scratch.moved[slot], *hull);
             scratch.hulls.push_back(&scratch.moved[slot]);
             ++slot;
@@ -141,13 +142,13 @@ bool slideMove(std::span<const collBox_t* const> hulls, bool& onGround, bool& hi
         if (contact == target)
             continue;
         const vec3d_t rest = vec3dScale(move, 1 - f + b);
-        if (n.z > floorLimit) {
+        if (n.z > floorLimit()) {
             // A floor: the rest of the move keeps its horizontal part and follows the slope.
             onGround = true;
             target.z -= vec3dDot(rest, n) / n.z;
             continue;
         }
-        if (n.z < -floorLimit)
+        if (n.z < -floorLimit())
             hitCeiling = true;
         else if (n.z == 0 && stepIsFree(hulls, contact, move, n, step))
             stepped = true;

@@ -2,7 +2,6 @@
 // the push out of buried points, and the hulls of the other players.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <span>
 #include <vector>
@@ -28,12 +27,8 @@ using ownedHulls_t = std::vector<std::unique_ptr<collBox_t>>;
 // grown by the mover's box: 12 side hulls, then the top and the bottom cap hulls.
 ownedHulls_t makePlayerShapeHulls(bool moverCrouching, bool otherCrouching);
 
-// The four player-shape lists, indexed by mover crouching + 2 x other crouching; built at construction.
-struct playerShapes_t {
-    std::array<ownedHulls_t, 4> lists;
-    playerShapes_t();
-    const ownedHulls_t& forPair(int moverBox, bool otherCrouching) const { return lists[moverBox + 2 * (otherCrouching ? 1 : 0)]; }
-};
+// The four player-shape lists, indexed by mover crouching + 2 x other crouching (the World keeps them).
+using playerShapeLists_t = std::vector<collBox_t*>[4];
 
 // Storage reused from call to call, so that collecting hulls allocates nothing once warm: the hull list
 // and the pool of moved copies of the other players' hulls.
@@ -44,7 +39,7 @@ struct moveScratch_t {
 };
 
 // Appends to scratch.hulls moved copies (from scratch.moved) of the player shapes of each entry, in order.
-void appendPlayerHulls(moveScratch_t& scratch, const playerShapes_t& shapes, int moverBox,
+void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes, int moverBox,
                        std::span<const playerBox_t> players);
 
 // The nearest entry of the segment from start along move into any hull of the list: its fraction (1 when

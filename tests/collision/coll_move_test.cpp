@@ -6,6 +6,7 @@
 #include <random>
 
 #include "hull_scene.h"
+#include "map/world.h"
 #include "minkowski_reference.h"
 
 namespace {
@@ -153,8 +154,9 @@ TEST(SlideMove, ThirdHitEndsAtItsContactPoint)
 
 TEST(SlideMove, OtherPlayersBlockAtThirtyFourPointOne)
 {
-    const playerShapes_t shapes;
-    for (const auto& list : shapes.lists)
+    // The World builds the four player-shape lists when it is constructed.
+    const playerShapeLists_t& shapes = world.playerShapes;
+    for (const auto& list : shapes)
         ASSERT_EQ(list.size(), 14u);
     const playerBox_t other[] = {{{100, 0, 0}, 0}};
     moveScratch_t scratch;
