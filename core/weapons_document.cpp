@@ -21,6 +21,10 @@ namespace {
 constexpr const char* MISSING_VALUE = "55";
 constexpr const char* MISSING_SPEED = "5";
 
+// Far above the built-in document's size; Qt's DOM recurses over nesting depth, so a
+// text of megabytes of nested elements would run out of stack.
+constexpr std::size_t MAX_DOCUMENT_BYTES = 256 * 1024;
+
 float readFloat(const QDomElement& e, const char* name, const char* missing = MISSING_VALUE)
 {
     bool ok = false;
@@ -100,6 +104,12 @@ void readWeapon(const QDomElement& weapon, arme_t& record, int j, std::ostream* 
 
 void parseWeaponsDocument(arme_t records[WEAPON_COUNT], std::string_view text, std::ostream* log)
 {
+    if (text.size() > MAX_DOCUMENT_BYTES) {
+        char message[128];
+        std::snprintf(message, sizeof message, "weapons document: %zu bytes, more than the %zu a weapons document may hold",
+                      text.size(), MAX_DOCUMENT_BYTES);
+        throw basic_exception(message);
+    }
     QDomDocument document(QStringLiteral("Armes"));
     QString error;
     int line = 0, column = 0;

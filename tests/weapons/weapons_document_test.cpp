@@ -234,8 +234,10 @@ TEST(WeaponsDocument, MalformedOrRootlessTextIsRefusedAndChangesNothing)
         "<armes_bv><arme><nom>A</nom></arme>\x01</armes_bv>",
         "<armes_bv>&undefined;</armes_bv>",
     };
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    std::vector<std::string> all(std::begin(texts), std::end(texts));
+    all.push_back("<armes_bv>" + std::string(300 * 1024, ' ') + "</armes_bv>");  // past the size limit
+    for (const std::string& text : all) {
+        SCOPED_TRACE(text.substr(0, 60));
         arme_t records[WEAPON_COUNT], before[WEAPON_COUNT];
         fillWeaponRecords(records);
         records[0].nom[0] = 'Z';
