@@ -1,6 +1,8 @@
 // mdl_fixture.cpp - writes the MDL layout the loader reads (header, tables, meshes, animations).
 #include "mdl_fixture.h"
 
+#include "platform/paths.h"
+
 namespace {
 
 class writer {
@@ -226,4 +228,23 @@ fixtureModel simpleFixture() {
     m.meshes = {fixtureMesh{0, 1, {4, 0, 0, 0, 0, 1, 0, 1, 0, 2, 0, 0, 1, 3, 0, 1, 1, 0}}};
     m.attachments = {{1, {2, 0, 0}}};
     return m;
+}
+
+std::shared_ptr<studioFile_t> readModelFiles(const std::string& path) {
+    return readStudioFiles(path, [](const std::string& p, std::vector<unsigned char>& out) {
+        std::string bytes;
+        if (!readWholeFile(p, bytes)) return false;
+        out.assign(bytes.begin(), bytes.end());
+        return true;
+    });
+}
+
+void attachFixture(Model_MDL& model, const fixtureModel& fx, bool spineTwist) {
+    std::string bytes = fx.build();
+    model.attachFiles(readStudioFiles("fixture.mdl",
+                                      [&](const std::string&, std::vector<unsigned char>& out) {
+                                          out.assign(bytes.begin(), bytes.end());
+                                          return true;
+                                      }),
+                      spineTwist);
 }

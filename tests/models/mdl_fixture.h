@@ -2,10 +2,13 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "graphics/studio_model.h"
 
 // One animation channel: runs of {stored values, covered frames}.
 struct fixtureRun {
@@ -89,3 +92,8 @@ inline int32_t get32(const std::string& b, size_t at) {
 }
 inline void put32(std::string& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
 inline void put16(std::string& b, size_t at, int16_t v) { std::memcpy(&b[at], &v, 2); }
+
+// The files of a model under data/, read and checked without uploading textures.
+std::shared_ptr<studioFile_t> readModelFiles(const std::string& path);
+// A fixture read from memory (no texture upload), attached to a model.
+void attachFixture(Model_MDL& model, const fixtureModel& fx, bool spineTwist = false);

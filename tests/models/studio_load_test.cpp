@@ -39,14 +39,6 @@ std::vector<listedModel> readListing() {
     return out;
 }
 
-std::shared_ptr<studioFile_t> readFromDisk(const std::string& path) {
-    return readStudioFiles(path, [](const std::string& p, std::vector<unsigned char>& out) {
-        std::string bytes;
-        if (!readWholeFile(p, bytes)) return false;
-        out.assign(bytes.begin(), bytes.end());
-        return true;
-    });
-}
 
 // An in-memory file set that remembers what was asked for.
 struct memoryFiles {
@@ -95,7 +87,7 @@ TEST(StudioListing, EveryModelReadsAsListed) {
     for (const listedModel& l : listing) {
         SCOPED_TRACE(l.path);
         std::shared_ptr<studioFile_t> f;
-        ASSERT_NO_THROW(f = readFromDisk(l.path));
+        ASSERT_NO_THROW(f = readModelFiles(l.path));
         std::smatch m;
         const std::string& c = l.lines.at("counts");
         ASSERT_TRUE(std::regex_search(c, m, counts));
@@ -276,7 +268,7 @@ TEST(StudioCompanions, ThreeGroupsReadGroupFilesOneAndTwoAndPoseFromThem) {
     ASSERT_TRUE(writeBytes(dir.file("p.mdl"), model));
     ASSERT_TRUE(writeBytes(dir.file("p01.mdl"), groups[0]));
     ASSERT_TRUE(writeBytes(dir.file("p02.mdl"), groups[1]));
-    EXPECT_NO_THROW(readFromDisk(dir.file("p.mdl")));
+    EXPECT_NO_THROW(readModelFiles(dir.file("p.mdl")));
     m.files.erase("p02.mdl");
     EXPECT_THROW(readStudioFiles("p.mdl", m.reader()), basic_exception);
 }
@@ -383,7 +375,7 @@ TEST(StudioRefusal, RefusedLoadLeavesTheModelEmpty) {
 
 TEST(StudioModel, CopiesShareFilesAndKeepTheirOwnState) {
     Model_MDL loaded;
-    loaded.attachFiles(readFromDisk("data/model/flag.mdl"), false);
+    loaded.attachFiles(readModelFiles("data/model/flag.mdl"), false);
     Model_MDL copy = loaded;
     copy.origin[0] = 50;
     copy.frameA = 7;
