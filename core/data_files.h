@@ -101,7 +101,8 @@ struct dataFileRef_t {
 
 const dataFile_t& dataFile(dataFileId_t id);
 
-// The path of a single file, or of a family member (see above); "" for a refused name.
+// The path of a single file ("" for a family row), or of a family member (see above; a single
+// file's row ignores the member); "" for a refused name.
 std::string dataPath(dataFileId_t id);
 std::string dataPath(dataFileId_t id, const std::string& member);
 std::string dataPath(dataFileId_t id, int member);
