@@ -115,6 +115,10 @@ std::string skyFacePath(const std::string& skyName, int face);
 // The file of a sound slot (0 to 99), "" for a slot that stays empty or is out of range.
 std::string soundSlotPath(int slot);
 
+// The folders the offline lists search ("*.wad" maps, "*.mp3" tracks).
+constexpr const char* DATA_MAP_FOLDER = "data/map";
+constexpr const char* DATA_MUSIC_FOLDER = "data/mp3";
+
 // The fixed members of a family (buttons, outfits, weapons, particles, sounds, HUD icons, grades
 // as "1".."10", shipped music); empty for the families that follow the tree (maps, skies).
 const std::vector<std::string>& dataMembers(dataFileId_t id);
