@@ -4,8 +4,6 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,10 +13,6 @@ glTestContext::glTestContext(int width, int height) : w(width), h(height) {
         failure = "DISPLAY not set";
         return;
     }
-    // Keep Mesa's software driver loaded to the end, so that leak reports from inside it keep
-    // their stacks (and its suppressions apply) after the context is gone.
-    static void* const keepDriver = dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    (void)keepDriver;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
