@@ -6,18 +6,10 @@
 #include <vector>
 
 #include "graphics/studio_model.h"
-#include "platform/paths.h"
-
-static bool readFileBytes(const std::string& path, std::vector<unsigned char>& out) {
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) return false;
-    out.assign(bytes.begin(), bytes.end());
-    return true;
-}
 
 static void BM_TraceHitBoxes(benchmark::State& state) {
     Model_MDL body;
-    body.attachFiles(readStudioFiles(std::string(BV_SOURCE_DIR) + "/data/model/tenues/equipe1/agtx.mdl", readFileBytes),
+    body.attachFiles(readStudioFiles(std::string(BV_SOURCE_DIR) + "/data/model/tenues/equipe1/agtx.mdl", readStudioFileFromDisk),
                      false);
     body.sequenceA = 1, body.sequenceB = 29;
     body.drawPlayer(0);

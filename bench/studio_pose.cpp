@@ -4,21 +4,13 @@
 #include <vector>
 
 #include "graphics/studio_model.h"
-#include "platform/paths.h"
-
-static bool readFileBytes(const std::string& path, std::vector<unsigned char>& out) {
-    std::string bytes;
-    if (!readWholeFile(path, bytes)) return false;
-    out.assign(bytes.begin(), bytes.end());
-    return true;
-}
 
 namespace {
 
 Model_MDL loadWithoutTextures(const char* path, bool twist) {
     Model_MDL m;
     std::string p = std::string(BV_SOURCE_DIR) + "/" + path;
-    m.attachFiles(readStudioFiles(p, readFileBytes), twist);
+    m.attachFiles(readStudioFiles(p, readStudioFileFromDisk), twist);
     return m;
 }
 
