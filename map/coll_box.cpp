@@ -320,7 +320,11 @@ void copyCollBoxMoved(const vec3d_t& offset, collBox_t& destination, const collB
 
 vec3d_t pushOutOfBox(const collBox_t& hull, const vec3d_t& p)
 {
+    // Onto the polygon's plane, then along the normal by the box's reach that way (its support) plus 0.1:
+    // beyond the hull's cap whatever the slant, on the polygon's front side.
     const vec3d_t& n = hull.sourceNormal;
     const vec3d_t q = vec3dSub(p, vec3dScale(n, vec3dDot(n, vec3dSub(p, hull.refVertex))));
-    return vec3dAdd(vec3dAdd(q, vec3dMul(n, vec3dScale(hull.boxSize, 0.5))), vec3dScale(n, 0.1));
+    const vec3d_t& s = hull.boxSize;
+    const double reach = (std::fabs(n.x) * s.x + std::fabs(n.y) * s.y + std::fabs(n.z) * s.z) / 2;
+    return vec3dAdd(q, vec3dScale(n, reach + 0.1));
 }

@@ -37,6 +37,6 @@ std::unique_ptr<collBox_t> makeCollBox(const polygon_t& polygon, const vec3d_t& 
 // destination's storage, so that refilling a copy of the same shape allocates nothing.
 void copyCollBoxMoved(const vec3d_t& offset, collBox_t& destination, const collBox_t& source);
 
-// The point moved out along the hull's source normal to the front of the polygon: exactly 0.1 beyond the
-// hull for an axial normal, short of the hull's surface for a slanted one (callers repeat the push).
+// The point moved along the hull's source normal to 0.1 beyond the hull's cap on the polygon's front side,
+// whichever side it came from: out of the hull in one push, slanted or not.
 vec3d_t pushOutOfBox(const collBox_t& hull, const vec3d_t& p);

@@ -169,15 +169,16 @@ TEST(PushOutOfBox, MovesToTheFrontOfThePolygon)
         EXPECT_NEAR(p.z, c.to.z, 1e-12);
         EXPECT_FALSE(flat->contains(p));
     }
-    // A 45-degree slope: one push falls short of the hull's surface, on the front side of the polygon.
+    // A 45-degree slope: one push reaches 0.1 beyond the cap, which lies 0.707 x (17 + 30) off the plane.
     const auto slope = makeCollBox({{0, 0, 0}, {0, 100, 0}, {100, 100, 100}, {100, 0, 100}}, standing);
     const vec3d_t n = slope->sourceNormal;
     ASSERT_NEAR(n.x, -std::sqrt(0.5), 1e-12);
-    const vec3d_t start{50, 50, 40};
-    ASSERT_TRUE(slope->contains(start));
-    const vec3d_t once = pushOutOfBox(*slope, start);
-    EXPECT_NEAR(vec3dDot(n, vec3dSub(once, slope->refVertex)), (17 + 30) / 2.0 + 0.1, 1e-9);  // n . (n * s/2) + 0.1
-    EXPECT_TRUE(slope->contains(once));
+    for (const vec3d_t& start : {vec3d_t{50, 50, 40}, vec3d_t{50, 50, 60}, vec3d_t{2, 98, 1}}) {
+        ASSERT_TRUE(slope->contains(start));
+        const vec3d_t once = pushOutOfBox(*slope, start);
+        EXPECT_NEAR(vec3dDot(n, vec3dSub(once, slope->refVertex)), std::sqrt(0.5) * 47 + 0.1, 1e-9);
+        EXPECT_FALSE(slope->contains(once));
+    }
 }
 
 }  // namespace
