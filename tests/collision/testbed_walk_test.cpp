@@ -2,48 +2,17 @@
 // ceilings, a crawl space, a ladder, brush entities that block or not, and another player.
 #include <gtest/gtest.h>
 
-#include "gl_test_context.h"
 #include "map/coll_grid.h"
-#include "map/gl_state.h"
-#include "map/map_loading.h"
 #include "map_walker.h"
+#include "testbed_fixture.h"
 
 namespace {
 
 // The floor's top is z = 0, so a standing player rests at 30.1 and a crouching one at 19.1.
 constexpr float standZ = 30.1f, crouchZ = 19.1f;
 
-class TestbedWalk : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        gl = new glTestContext;
-        if (!gl->ok())
-            return;
-        applyFixedGlState();
-        map = new World;
-        loadWorldMap(*map, "bv_testbed", 0);
-    }
-    static void TearDownTestSuite()
-    {
-        delete map;
-        map = nullptr;
-        delete gl;
-        gl = nullptr;
-    }
-    void SetUp() override
-    {
-        if (!map)
-            GTEST_SKIP() << "no GL context: " << gl->error();
-    }
-    static glTestContext* gl;
-    static World* map;
-};
 
-glTestContext* TestbedWalk::gl = nullptr;
-World* TestbedWalk::map = nullptr;
-
-TEST_F(TestbedWalk, MapHullsAndGridAreBuiltAtLoad)
+TEST_F(OnTestbed, MapHullsAndGridAreBuiltAtLoad)
 {
     ASSERT_NE(map->grid, nullptr);
     for (const auto& face : map->faces)
@@ -55,7 +24,7 @@ TEST_F(TestbedWalk, MapHullsAndGridAreBuiltAtLoad)
     EXPECT_EQ(map->grid->cellCountZ, 4);  // the compiled map keeps only the faces seen from inside
 }
 
-TEST_F(TestbedWalk, StandingStillRestsOnTheFloor)
+TEST_F(OnTestbed, StandingStillRestsOnTheFloor)
 {
     mapWalker w(*map, {100, 900, 40});
     w.walk(0, 0, 30);
@@ -64,7 +33,7 @@ TEST_F(TestbedWalk, StandingStillRestsOnTheFloor)
     EXPECT_FALSE(inBoxes(*map, {}, w.position));
 }
 
-TEST_F(TestbedWalk, FifteenUnitStepIsClimbedAndTwentyFiveStops)
+TEST_F(OnTestbed, FifteenUnitStepIsClimbedAndTwentyFiveStops)
 {
     mapWalker w(*map, {100, 100, standZ});
     w.walk(1, 0, 40);  // up to the first step's face at x = 200
@@ -74,7 +43,7 @@ TEST_F(TestbedWalk, FifteenUnitStepIsClimbedAndTwentyFiveStops)
     EXPECT_NEAR(w.position.x, 400 - 17.1f, 0.01) << "against the 25-unit step";
 }
 
-TEST_F(TestbedWalk, ThirtyDegreeRampIsWalkedUpAndSixtyFiveIsNot)
+TEST_F(OnTestbed, ThirtyDegreeRampIsWalkedUpAndSixtyFiveIsNot)
 {
     mapWalker gentle(*map, {150, 300, standZ});
     gentle.walk(1, 0, 100);
@@ -88,7 +57,7 @@ TEST_F(TestbedWalk, ThirtyDegreeRampIsWalkedUpAndSixtyFiveIsNot)
     EXPECT_FALSE(steep.everStepped);
 }
 
-TEST_F(TestbedWalk, JumpUnderSteepUndersideHitsTheCeilingAndUnderShallowOneSlides)
+TEST_F(OnTestbed, JumpUnderSteepUndersideHitsTheCeilingAndUnderShallowOneSlides)
 {
     // The controls' jump: 264 units per second against 784 of gravity, a peak 44 units up.
     mapWalker steep(*map, {280, 500, standZ});
@@ -107,7 +76,7 @@ TEST_F(TestbedWalk, JumpUnderSteepUndersideHitsTheCeilingAndUnderShallowOneSlide
     EXPECT_NEAR(shallow.position.z, standZ, 0.05) << "landed again";
 }
 
-TEST_F(TestbedWalk, CrawlSpaceTakesTheCrouchingBoxOnly)
+TEST_F(OnTestbed, CrawlSpaceTakesTheCrouchingBoxOnly)
 {
     mapWalker standing(*map, {100, 700, standZ});
     standing.walk(1, 0, 40);
@@ -125,7 +94,7 @@ TEST_F(TestbedWalk, CrawlSpaceTakesTheCrouchingBoxOnly)
     EXPECT_FALSE(inBoxes(*map, {}, {100, 900, crouchZ + 13}));
 }
 
-TEST_F(TestbedWalk, LadderIsTouchedInFrontOfItOnly)
+TEST_F(OnTestbed, LadderIsTouchedInFrontOfItOnly)
 {
     // The ladder stands at x 1100..1164, y 868..900, before the ledge at y 900.
     struct Case {
@@ -140,7 +109,7 @@ TEST_F(TestbedWalk, LadderIsTouchedInFrontOfItOnly)
         EXPECT_EQ(map->touchesLadder(c.at.x, c.at.y, c.at.z), c.touches) << c.at.x << " " << c.at.y << " " << c.at.z;
 }
 
-TEST_F(TestbedWalk, SolidBrushEntitiesBlockAndOthersDoNot)
+TEST_F(OnTestbed, SolidBrushEntitiesBlockAndOthersDoNot)
 {
     // Walls 4 units thick at x = 1000 (fence), 1100 (glass), 1200 (grate, mode 4), 1300 (grate, mode 4.5),
     // 1400 (door), across y 50..150.
@@ -160,7 +129,7 @@ TEST_F(TestbedWalk, SolidBrushEntitiesBlockAndOthersDoNot)
     }
 }
 
-TEST_F(TestbedWalk, TwoPlayersDoNotPassThroughEachOther)
+TEST_F(OnTestbed, TwoPlayersDoNotPassThroughEachOther)
 {
     for (unsigned char crouching : {0, 1}) {
         mapWalker w(*map, {600, 500, standZ});
