@@ -12,6 +12,7 @@
 #include "gl_test_context.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "private_display.h"
 
 namespace {
 std::string run(const std::string& command) {
@@ -66,7 +67,7 @@ public:
 // The window id of the program's "BRENNAVOLT" window, waiting up to ten seconds.
 std::string waitForWindow(program_t& p) {
     for (int i = 0; i < 200 && p.running(); ++i) {
-        std::string id = run("xdotool search --pid " + std::to_string(p.pid) + " --name '^BRENNAVOLT$' 2>/dev/null");
+        std::string id = run("xdotool search --all --pid " + std::to_string(p.pid) + " --name '^BRENNAVOLT$' 2>/dev/null");
         if (!id.empty()) return id.substr(0, id.find('\n'));
         sleepMs(50);
     }
@@ -83,9 +84,11 @@ class Program : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
+        if (!x.ok()) GTEST_SKIP() << "no X server of our own";
         ASSERT_FALSE(dir.path().empty());
         ASSERT_EQ(::mkdir(dir.file("data").c_str(), 0755), 0);
     }
+    privateDisplay x;  // the program and xdotool run on it
     tempDir dir;
 };
 

@@ -8,11 +8,14 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/sdl_libraries.h"
+
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";
         return;
     }
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
