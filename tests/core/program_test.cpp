@@ -115,7 +115,8 @@ TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigt
     int frames = numberAfter(cerr, "frames: ");
     int ms = numberAfter(cerr, " in ");
     EXPECT_GT(frames, 0) << cerr;
-    // Held to 30 frames a second: never more frames than the time allows.
+    // Held to 30 frames a second since the Engine was made: never more frames than the time
+    // allows (after start-up the limiter lets frames catch up within the counting second).
     EXPECT_LE(frames, 30 * (ms / 1000.0) + 3) << cerr;
     EXPECT_LE(ms, ranMs);
     // The file was there: it is left as it was.
