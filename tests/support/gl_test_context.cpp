@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+<<<<<<< HEAD
 namespace {
 // Mesa unloads its driver when the last context goes; keeping it mapped lets the
 // leak checker name the driver's own allocations (and the suppressions match them).
@@ -21,6 +22,9 @@ void pinGlDriver() {
     for (const char* lib : libs) dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
 }  // namespace
+=======
+#include "platform/sdl_libraries.h"
+>>>>>>> foundation
 
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
     pinGlDriver();
@@ -28,6 +32,7 @@ glTestContext::glTestContext(int width, int height) : w(width), h(height) {
         failure = "DISPLAY not set";
         return;
     }
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
