@@ -20,6 +20,8 @@ void pinGlDriver() {
     const char* libs[] = {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char* lib : libs) dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 }
+// Also at start-up, for the tests that open GL through the program's own window code.
+[[maybe_unused]] const bool pinnedAtStart = (pinGlDriver(), true);
 }  // namespace
 
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
