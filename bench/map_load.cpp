@@ -21,13 +21,16 @@ void noteAllocation(long long bytes) {
     }
 }
 
-benchGlWindow_t& glWindow() {
-    static benchGlWindow_t window(64, 64);
+glTestContext& glWindow() {
+    static glTestContext window(64, 64);
     return window;
 }
 
 void loadMap(benchmark::State& state, const char* name) {
-    glWindow();
+    if (!glWindow().ok()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
     applyFixedGlState();
     World w;
     openWadFile((std::string("data/map/") + name + ".wad").c_str(), w.wadFiles);

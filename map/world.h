@@ -17,6 +17,7 @@
 
 struct collBox_t;
 struct collGrid_t;
+struct moveScratch_t;
 class Cchat;
 
 // A drawn brush entity: the centre of its model's bounds, its render mode and amount (0 to 1)
@@ -83,6 +84,8 @@ public:
     void buildFaceHulls();
     void buildCollisionGrid();
     void releaseCollision();
+    // Whether the 60-unit cube around the point touches a ladder's bounds.
+    bool touchesLadder(float x, float y, float z) const;
 
     // Collision state (filled by the collision code).
     std::vector<collBox_t*> playerShapes[4];  // index = mover crouching + 2 * other crouching
@@ -108,6 +111,7 @@ public:
     std::vector<mapFace_t*> textureBuckets;
     frustumPlane_t frustumPlanes[5] = {};
     collGrid_t* grid = nullptr;
+    moveScratch_t* moveScratch = nullptr;  // hull lists and moved copies reused by the movement calls
     GLuint skyList = 0;
     double horizontalHalfAngleSin = 0, horizontalHalfAngleCos = 1;
     double verticalHalfAngleSin = 0, verticalHalfAngleCos = 1;
