@@ -13,11 +13,10 @@ namespace {
 constexpr int W = 640, H = 480;
 
 struct arena_t {
-    glTestContext window{W, H};
+    benchGlWindow_t window{W, H};
     World w;
     camera_t camera;
     arena_t() {
-        if (!window.ok()) return;
         applyFixedGlState();
         loadWorldMap(w, "bv_arena", 5);
         w.setProjection(W, H);
@@ -36,14 +35,12 @@ arena_t& arena() {
 
 void collectVisibleFaces(benchmark::State& state) {
     arena_t& a = arena();
-    if (!a.window.ok()) return state.SkipWithError("no GL context");
     for (auto _ : state) a.w.collectVisibleFaces(a.camera);
     state.counters["faces"] = a.w.visibleFaceCount;
 }
 
 void collectAndDrawFaces(benchmark::State& state) {
     arena_t& a = arena();
-    if (!a.window.ok()) return state.SkipWithError("no GL context");
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadMatrixf(a.camera.view.m);

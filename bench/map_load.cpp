@@ -21,16 +21,13 @@ void noteAllocation(long long bytes) {
     }
 }
 
-glTestContext& glWindow() {
-    static glTestContext window(64, 64);
+benchGlWindow_t& glWindow() {
+    static benchGlWindow_t window(64, 64);
     return window;
 }
 
 void loadMap(benchmark::State& state, const char* name) {
-    if (!glWindow().ok()) {
-        state.SkipWithError("no GL context");
-        return;
-    }
+    glWindow();
     applyFixedGlState();
     World w;
     openWadFile((std::string("data/map/") + name + ".wad").c_str(), w.wadFiles);

@@ -3,30 +3,19 @@
 
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
-namespace {
-// Mesa unloads its driver when the last context goes; the sanitizers then meet code of an
-// unloaded library at exit (leak reports from an unknown module, TSan's suppressions by
-// library). Keeping the driver's libraries loaded for the life of the process avoids both.
-int pinDriver(dl_phdr_info* info, size_t, void*) {
-    const char* name = info->dlpi_name;
-    if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium"))) dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-}  // namespace
+#include "platform/sdl_libraries.h"
 
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";
         return;
     }
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
@@ -52,7 +41,6 @@ glTestContext::glTestContext(int width, int height) : w(width), h(height) {
     window = win;
     context = ctx;
     SDL_GL_MakeCurrent(win, ctx);
-    dl_iterate_phdr(pinDriver, nullptr);
     glViewport(0, 0, width, height);
 }
 
