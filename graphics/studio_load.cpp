@@ -354,11 +354,6 @@ std::string studioGroupPath(const std::string& modelPath, int group) {
     return base + tail;
 }
 
-bool loadSequenceGroupFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::fprintf(stderr, "%s\n", path.c_str());
-    return readStudioFileFromDisk(path, out);
-}
-
 std::shared_ptr<studioFile_t> readStudioFiles(const std::string& path, const studioReadFn& read) {
     auto m = std::make_shared<studioFile_t>();
     if (!read(path, m->bytes)) throw basic_exception((path + ": cannot be read").c_str());

@@ -125,9 +125,6 @@ std::string studioGroupPath(const std::string& modelPath, int group);
 // Reads a file whole through the case-insensitive path lookup (the reader load uses).
 bool readStudioFileFromDisk(const std::string& path, std::vector<unsigned char>& out);
 
-// Reads a sequence-group file whole (writes its path to the standard error stream).
-bool loadSequenceGroupFile(const std::string& path, std::vector<unsigned char>& out);
-
 // Texture resampling to powers of two up to 256: each output texel averages four palette
 // colours. out receives outW x outH RGBA texels, row by row.
 void studioTextureSize(int width, int height, int& outW, int& outH);
