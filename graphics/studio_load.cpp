@@ -468,7 +468,6 @@ void Model_MDL::load(const char* path, bool twist) {
         const unsigned char* pixels = bytes.data() + t.index;
         makeGlTexture(t, pixels, pixels + (long long)t.width * t.height);
     }
-    files->texturesUploaded = true;
     GLuint next = nextTextureName;
     attachFiles(std::move(files), twist);
     nextTextureName = next;

@@ -108,7 +108,6 @@ struct studioFile_t {
     std::vector<studioAttachment_t> attachments;
     studioTextures_t ownTextures;   // the model file's own (empty when a texture file serves)
     studioTextures_t fileTextures;  // the texture file's
-    bool texturesUploaded = false;
 };
 
 // Reads one companion or model file whole; false when it cannot be opened or read.
