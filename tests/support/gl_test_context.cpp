@@ -59,8 +59,7 @@ glTestContext::glTestContext(int width, int height) : w(width), h(height) {
 glTestContext::~glTestContext() {
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
-    // The video subsystem stays up until exit: quitting it unloads the GL driver, and the leak checker
-    // could then no longer name (and so suppress) the driver's own leaks.
+    if (window || context) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 void glTestContext::swap() {
