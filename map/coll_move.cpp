@@ -16,11 +16,6 @@ double floorLimit()
     return limit;
 }
 
-vec3d_t widen(float x, float y, float z)
-{
-    return {x, y, z};
-}
-
 // The step behind a vertical wall just hit at contact (the move's direction was move, the wall's normal
 // n): a floor within 20 units above, free to stand on, and free to reach back over the wall's top.
 bool stepIsFree(std::span<const collBox_t* const> hulls, const vec3d_t& contact, const vec3d_t& move,
@@ -84,7 +79,7 @@ void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes,
         scratch.moved.resize(needed);  // before any pointer into the pool is taken
     size_t slot = 0;
     for (const playerBox_t& p : players) {
-        const vec3d_t offset = widen(p.position.x, p.position.y, p.position.z);
+        const vec3d_t offset = widen(p.position);
         for (const collBox_t* hull : shapesOf(p)) {
             copyCollBoxMoved(offset, scratch.moved[slot], *hull);
             scratch.hulls.push_back(&scratch.moved[slot]);

@@ -38,11 +38,6 @@ moveScratch_t& scratchOf(World& world)
     return s;
 }
 
-vec3d_t widen(const vec3_t& v)
-{
-    return {v.x, v.y, v.z};
-}
-
 }  // namespace
 
 polygon_t faceToPolygon(const mapFace_t& face)
