@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,11 +13,11 @@
 #include "platform/sdl_libraries.h"
 
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
+    keepGlDriverLoaded();
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";
         return;
     }
-    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();

@@ -1,0 +1,125 @@
+// session_dispatch.cpp - the one thread that runs the message handler, and the messages it delivers.
+#include "platform/session/session_internal.h"
+
+void sessionCore_t::post(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(dm);
+        dqueue.push_back(std::move(job));
+    }
+    dcv.notify_one();
+}
+
+void sessionCore_t::dispatchLoop() {
+    dispatchId.store(std::this_thread::get_id());
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock<std::mutex> lock(dm);
+            dcv.wait(lock, [&] { return dstop || !dqueue.empty(); });
+            if (dqueue.empty()) break;  // stopped and drained
+            job = std::move(dqueue.front());
+            dqueue.pop_front();
+        }
+        job();
+    }
+}
+
+sessionResult_t sessionCore_t::callHandler(uint32_t msgId, void* msg) {
+    return handler ? handler(userContext, msgId, msg) : SESSION_OK;
+}
+
+void sessionCore_t::postCreate(const sessionMember_t& mem, bool isHostPlayer) {
+    uint32_t id = mem.id;
+    sessionAnnounced_t a;
+    a.name = mem.name;
+    a.flags = (mem.local ? uint32_t(SESSION_PLAYER_LOCAL) : 0u) | (isHostPlayer ? uint32_t(SESSION_PLAYER_HOST) : 0u);
+    bool local = mem.local;
+    post([this, id, a, local] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            announced[id] = a;
+            if (local) announcedLocal = id;
+        }
+        sessionMsgCreatePlayer_t msg{id, nullptr};
+        callHandler(SESSION_MSG_CREATE_PLAYER, &msg);
+        std::lock_guard<std::mutex> lock(m);
+        auto it = announced.find(id);
+        if (it != announced.end()) it->second.context = msg.playerContext;
+    });
+}
+
+void sessionCore_t::postDestroy(uint32_t id, uint32_t reason) {
+    post([this, id, reason] {
+        void* context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            auto it = announced.find(id);
+            if (it == announced.end()) return;
+            context = it->second.context;
+        }
+        sessionMsgDestroyPlayer_t msg{id, context, reason};
+        callHandler(SESSION_MSG_DESTROY_PLAYER, &msg);
+        std::lock_guard<std::mutex> lock(m);
+        announced.erase(id);
+        rttMs.erase(id);
+        if (announcedLocal == id) announcedLocal = 0;
+    });
+}
+
+void sessionCore_t::postReceive(uint32_t sender, std::vector<uint8_t> payload) {
+    post([this, sender, payload = std::move(payload)] {
+        void* context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            auto it = announced.find(sender);
+            if (it == announced.end()) return;  // never before its create, never after its destroy
+            context = it->second.context;
+        }
+        sessionMsgReceive_t msg{sender, context, payload.data(), uint32_t(payload.size())};
+        callHandler(SESSION_MSG_RECEIVE, &msg);
+    });
+}
+
+void sessionCore_t::postHostMigrate(uint32_t newHost) {
+    post([this, newHost] {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            for (auto& [id, a] : announced) {
+                if (id == newHost) a.flags |= SESSION_PLAYER_HOST;
+                else a.flags &= ~SESSION_PLAYER_HOST;
+            }
+        }
+        sessionMsgHostMigrate_t msg{newHost};
+        callHandler(SESSION_MSG_HOST_MIGRATE, &msg);
+    });
+}
+
+void sessionCore_t::postAsyncComplete(sessionHandle_t handle, void* context, sessionResult_t result) {
+    post([this, handle, context, result] {
+        sessionMsgAsyncOpComplete_t msg{handle, context, result};
+        callHandler(SESSION_MSG_ASYNC_OP_COMPLETE, &msg);
+    });
+}
+
+void sessionCore_t::postConnectComplete(sessionHandle_t handle, void* context, sessionResult_t result,
+                                        std::vector<uint8_t> reply) {
+    post([this, handle, context, result, reply = std::move(reply)] {
+        sessionMsgConnectComplete_t msg{handle, context, result, reply.empty() ? nullptr : reply.data(),
+                                        uint32_t(reply.size())};
+        callHandler(SESSION_MSG_CONNECT_COMPLETE, &msg);
+    });
+}
+
+void sessionCore_t::postSendComplete(sessionHandle_t handle, void* context, sessionResult_t result) {
+    post([this, handle, context, result] {
+        sessionMsgSendComplete_t msg{handle, context, result};
+        callHandler(SESSION_MSG_SEND_COMPLETE, &msg);
+    });
+}
+
+void sessionCore_t::postTerminate(sessionResult_t reason) {
+    post([this, reason] {
+        sessionMsgTerminateSession_t msg{reason};
+        callHandler(SESSION_MSG_TERMINATE_SESSION, &msg);
+    });
+}

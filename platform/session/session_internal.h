@@ -1,0 +1,235 @@
+// session_internal.h - the state shared by the session layer's threads (not for callers of the layer).
+#pragma once
+
+#include "platform/session/session_peer.h"
+#include "platform/session/session_wire.h"
+
+#include <enet/enet.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Monotonic milliseconds of the transport's own timers (never the game's injectable clock:
+// ENet keeps real time, so must its deadlines).
+int64_t sessionNowMs();
+
+// Player ids: random, non-zero, never handed out twice by this process nor equal to one it has seen.
+uint32_t sessionAllocateId();
+void sessionNoteId(uint32_t id);
+
+// One ENet connection and what it is for.
+struct sessionLink_t {
+    enum role_t {
+        UNKNOWN,     // incoming, no record yet
+        TO_HOST,     // a joiner's link to the host while joining
+        MESH_OUT,    // a joiner's link to a player, waiting for its welcome
+        MESH_IN,     // a player's link from a joiner the host has not announced yet
+        DECIDING,    // host: a joiner waiting for the handler's answer
+        JOINING,     // host: an accepted joiner linking to the others
+        MEMBER,      // a player of the session
+        CLOSING,     // disconnect asked, waiting for ENet to confirm
+    };
+    ENetPeer* peer = nullptr;
+    role_t role = UNKNOWN;
+    uint64_t serial = 0;
+    uint32_t playerId = 0;        // the player this connection belongs to (0: none yet)
+    int64_t deadlineMs = 0;       // UNKNOWN, MESH_IN, DECIDING, JOINING, CLOSING
+    std::string joinName;         // DECIDING: the joiner's name
+};
+
+// A player of the session as the I/O thread knows it.
+struct sessionMember_t {
+    uint32_t id = 0;
+    uint32_t joinOrder = 0;
+    std::string name;
+    uint32_t ipv4 = 0;            // network order
+    uint16_t port = 0;
+    sessionLink_t* link = nullptr;  // null for the local player, or while no link is up
+    bool local = false;
+    bool announced = false;       // its create message was posted
+    std::deque<std::vector<uint8_t>> held;  // payloads received before it was announced
+};
+
+// A player as the dispatch thread has announced it to the handler.
+struct sessionAnnounced_t {
+    std::string name;
+    uint32_t flags = 0;
+    void* context = nullptr;
+};
+
+struct sessionSend_t {
+    uint32_t target = 0;
+    std::vector<uint8_t> record;
+    uint32_t flags = 0;
+    int64_t deadlineMs = 0;       // 0: none
+    sessionHandle_t handle = 0;
+    void* context = nullptr;
+};
+
+struct sessionEnum_t {
+    sessionHandle_t handle = 0;
+    void* context = nullptr;
+    sessionGuid_t application;
+    ENetAddress target{};
+    uint32_t enumId = 0;
+    uint32_t left = 0;            // queries still to send (SESSION_INFINITE: endless)
+    uint32_t retryMs = 0;
+    uint32_t timeoutMs = 0;
+    int64_t nextSendMs = 0;
+    int64_t endMs = 0;            // after the last query; 0 while queries remain or without end
+    std::unique_ptr<sessionAddress_t> device;
+};
+
+struct sessionConnect_t {
+    sessionHandle_t handle = 0;
+    void* context = nullptr;
+    sessionAppDesc_t desc;        // application, instance and password asked for
+    ENetAddress hostAddress{};
+    int64_t deadlineMs = 0;
+    bool accepted = false;
+    bool rosterDone = false;
+    uint16_t rosterSeen = 0;
+    std::vector<uint8_t> reply;
+    std::string name;             // the local player's
+    uint32_t ownJoinOrder = 0;
+};
+
+struct sessionCore_t {
+    sessionCore_t();
+    ~sessionCore_t();
+    sessionTuning_t tuning;                   // set by Initialize, read-only while the threads run
+
+    // ---- set by Initialize, read by the dispatch thread
+    void* userContext = nullptr;
+    sessionHandler_t handler = nullptr;
+
+    // ---- guarded by m: what the callers' threads see
+    std::mutex m;
+    bool initialized = false;
+    bool closing = false;                     // Close has started: no more commands
+    enum phase_t { IDLE, CONNECTING, IN_SESSION } phase = IDLE;
+    bool hosting = false;                     // the local peer hosts (callers' view)
+    std::string localName;
+    std::map<uint32_t, sessionAnnounced_t> announced;  // players the handler has been told of
+    uint32_t announcedLocal = 0;              // the local player's id once announced
+    std::map<uint32_t, uint32_t> rttMs;       // published by the I/O thread
+    std::map<sessionHandle_t, int> pendingOps;  // enumerations (1) and connects (2) not yet completed
+    uint32_t nextHandle = 1;
+
+    // ---- dispatch thread
+    std::mutex dm;
+    std::condition_variable dcv;
+    std::deque<std::function<void()>> dqueue;
+    bool dstop = false;
+    std::thread dispatcher;
+    std::atomic<std::thread::id> dispatchId{};
+    void post(std::function<void()> job);
+    void dispatchLoop();
+    sessionResult_t callHandler(uint32_t msgId, void* msg);
+
+    // Messages, posted in the order the handler must see them.
+    void postCreate(const sessionMember_t& m, bool isHostPlayer);
+    void postDestroy(uint32_t id, uint32_t reason);
+    void postReceive(uint32_t sender, std::vector<uint8_t> payload);
+    void postHostMigrate(uint32_t newHost);
+    void postAsyncComplete(sessionHandle_t handle, void* context, sessionResult_t result);
+    void postConnectComplete(sessionHandle_t handle, void* context, sessionResult_t result, std::vector<uint8_t> reply);
+    void postSendComplete(sessionHandle_t handle, void* context, sessionResult_t result);
+    void postTerminate(sessionResult_t reason);
+
+    // ---- commands to the I/O thread
+    std::mutex cm;
+    std::deque<std::function<void()>> commands;
+    std::deque<sessionSend_t> sends[3];       // high, normal, low priority
+    int wakeFd = -1;                          // an eventfd that wakes the I/O thread; lives with the core
+    void command(std::function<void()> job);  // runs on the I/O thread
+    sessionResult_t onIo(std::function<sessionResult_t()> job);  // runs there and waits for it
+    void queueSend(sessionSend_t send);
+    void wake();
+
+    // ---- I/O thread only
+    std::thread io;
+    bool ioStop = false;
+    bool ioClosing = false;
+    ENetHost* host = nullptr;
+    uint16_t boundPort = 0;
+    std::map<ENetPeer*, std::unique_ptr<sessionLink_t>> links;
+    uint64_t nextSerial = 1;
+    std::map<uint32_t, sessionMember_t> members;  // by id; the local player included
+    bool inSession = false;                   // members, ids and desc are valid
+    bool isHost = false;
+    uint32_t localId = 0;
+    uint32_t hostId = 0;
+    uint32_t nextJoinOrder = 0;
+    sessionAppDesc_t desc;                    // every peer keeps the whole description
+    std::vector<std::unique_ptr<sessionEnum_t>> enums;
+    std::unique_ptr<sessionConnect_t> connecting;
+    uint32_t nextEnumId = 1;
+    uint64_t lossState = 0;
+    int64_t nextRttMs = 0;
+
+    void ioLoop();
+    bool ensureHost(uint16_t port);
+    void destroyHostIfIdle();
+    void serviceHost();
+    void onEnetEvent(ENetEvent& ev);
+    void onRecord(sessionLink_t& link, const sessionRecord_t& rec, uint8_t channel);
+    int onRawDatagram(const uint8_t* data, size_t size, const ENetAddress& from);
+    bool dropForLoss();
+    void drainSends();
+    void runTimers();
+    void publishRtt();
+    sessionLink_t* openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId);
+    void sendRecord(sessionLink_t& link, const sessionBytes_t& rec, bool reliable = true);
+    void closeLink(sessionLink_t& link, uint32_t reason);
+    void dropLink(ENetPeer* peer);
+    sessionLink_t* linkBySerial(uint64_t serial);
+    sessionMember_t* member(uint32_t id);
+    void deliver(sessionMember_t& m, const uint8_t* payload, size_t size);
+    void announce(sessionMember_t& m);
+    void flushHeld(sessionMember_t& m);
+    void forgetMember(uint32_t id, uint32_t reason);
+
+    // session_join.cpp
+    sessionResult_t startHost(sessionAppDesc_t d, uint16_t port, std::string name);
+    sessionResult_t startConnect(std::unique_ptr<sessionConnect_t> op, const std::string& hostName, uint16_t port,
+                                 uint16_t devicePort);
+    void onJoinRequest(sessionLink_t& link, const sessionRecord_t& rec);
+    void decideJoin(uint64_t serial, bool accept, std::vector<uint8_t> reply);
+    void onJoinerRecord(sessionLink_t& link, const sessionRecord_t& rec);
+    void onMeshHello(sessionLink_t& link, const sessionRecord_t& rec);
+    void onMemberNotice(const sessionRecord_t& rec);
+    void verifyMeshIn(sessionMember_t& m);
+    void checkJoinComplete();
+    void failConnect(sessionResult_t result);
+    void sendRoster(sessionLink_t& link, sessionMember_t& joiner);
+
+    // session_migration.cpp
+    void onLinkLost(sessionLink_t& link, uint32_t reason);
+    void onHostLost(uint32_t reason);
+    void endSession(uint32_t reason, sessionResult_t terminateReason, bool tellMembers, bool notify);
+    void terminateFromHost();
+    void shutdownIo();
+
+    // session_enum.cpp
+    sessionResult_t startEnum(std::unique_ptr<sessionEnum_t> e, const std::string& hostName, uint16_t port,
+                              uint16_t devicePort);
+    void sendEnumQuery(sessionEnum_t& e);
+    void runEnums();
+    void cancelOps(sessionHandle_t handle, uint32_t kinds);
+    void answerEnumQuery(const sessionDatagram_t& q, const ENetAddress& from);
+    void onEnumResponse(const sessionDatagram_t& r, const ENetAddress& from);
+    void finishEnum(size_t index, sessionResult_t result);
+};
+
+// An address object for an IPv4 address and port.
+std::unique_ptr<sessionAddress_t> sessionAddressOf(uint32_t ipv4, uint16_t port);
+// Resolves a host name (or the tuning's broadcast address when empty) into an ENet address.
+bool sessionResolve(const std::string& name, uint16_t port, ENetAddress& out);

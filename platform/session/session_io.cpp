@@ -1,0 +1,430 @@
+// session_io.cpp - the I/O thread: ENet host, links, received records, sends and timers.
+#include "platform/session/session_internal.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <chrono>
+#include <cstring>
+
+namespace {
+// The core whose ENet host this I/O thread services (the intercept callback has no user pointer).
+thread_local sessionCore_t* ioCore = nullptr;
+
+constexpr size_t kMaxPacket = 4096;        // every record fits; a larger datagram is refused by ENet
+constexpr size_t kMaxWaiting = 16 * 1024;
+constexpr size_t kMaxHeld = 1024;
+constexpr size_t kPeerSlots = 128;
+constexpr uint8_t kChannels = 2;           // 0 reliable ordered, 1 unsequenced
+
+int ENET_CALLBACK interceptDatagram(ENetHost* host, ENetEvent*) {
+    if (!ioCore) return 0;
+    return ioCore->onRawDatagram(host->receivedData, host->receivedDataLength, host->receivedAddress);
+}
+}  // namespace
+
+int64_t sessionNowMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::unique_ptr<sessionAddress_t> sessionAddressOf(uint32_t ipv4, uint16_t port) {
+    auto a = std::make_unique<sessionAddress_t>();
+    a->SetSP(sessionSpUdp);
+    char text[INET_ADDRSTRLEN] = "0.0.0.0";
+    in_addr in{};
+    in.s_addr = ipv4;
+    inet_ntop(AF_INET, &in, text, sizeof text);
+    a->AddComponent(SESSION_KEY_HOSTNAME, text);
+    a->AddComponent(SESSION_KEY_PORT, port);
+    return a;
+}
+
+bool sessionResolve(const std::string& name, uint16_t port, ENetAddress& out) {
+    out.port = port;
+    return !name.empty() && enet_address_set_host(&out, name.c_str()) == 0;
+}
+
+void sessionCore_t::command(std::function<void()> job) {
+    {
+        std::lock_guard<std::mutex> lock(cm);
+        commands.push_back(std::move(job));
+    }
+    wake();
+}
+
+void sessionCore_t::queueSend(sessionSend_t send) {
+    int level = (send.flags & SESSION_SEND_PRIORITY_HIGH) ? 0 : (send.flags & SESSION_SEND_PRIORITY_LOW) ? 2 : 1;
+    {
+        std::lock_guard<std::mutex> lock(cm);
+        sends[level].push_back(std::move(send));
+    }
+    wake();
+}
+
+void sessionCore_t::wake() {
+    uint64_t one = 1;
+    if (wakeFd >= 0) (void)!write(wakeFd, &one, sizeof one);
+}
+
+bool sessionCore_t::ensureHost(uint16_t port) {
+    if (host && (port == 0 || port == boundPort)) return true;
+    if (host) {
+        if (!links.empty() || !enums.empty()) return false;
+        enet_host_destroy(host);
+        host = nullptr;
+    }
+    ENetAddress addr{};
+    addr.host = ENET_HOST_ANY;
+    addr.port = port;
+    host = enet_host_create(&addr, kPeerSlots, kChannels, 0, 0);
+    if (!host) return false;
+    host->checksum = enet_crc32;
+    host->intercept = interceptDatagram;
+    host->duplicatePeers = tuning.duplicatePeers;
+    host->maximumPacketSize = kMaxPacket;
+    host->maximumWaitingData = kMaxWaiting;
+    enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
+    ENetAddress bound{};
+    enet_socket_get_address(host->socket, &bound);
+    boundPort = bound.port;
+    return true;
+}
+
+void sessionCore_t::destroyHostIfIdle() {
+    if (host && links.empty() && enums.empty() && !inSession && !connecting) {
+        enet_host_flush(host);
+        enet_host_destroy(host);
+        host = nullptr;
+        boundPort = 0;
+    }
+}
+
+bool sessionCore_t::dropForLoss() {
+    if (tuning.receiveLoss <= 0) return false;
+    if (lossState == 0) lossState = 0x9E3779B97F4A7C15ull ^ tuning.lossSeed;
+    lossState ^= lossState << 13;
+    lossState ^= lossState >> 7;
+    lossState ^= lossState << 17;
+    return double(lossState % 1000000) / 1000000.0 < tuning.receiveLoss;
+}
+
+int sessionCore_t::onRawDatagram(const uint8_t* data, size_t size, const ENetAddress& from) {
+    if (dropForLoss()) return 1;
+    if (!sessionLooksLikeDatagram(data, size)) return 0;  // ENet's own
+    sessionDatagram_t d;
+    if (!sessionParseDatagram(data, size, d)) return 1;   // ours but malformed: dropped
+    if (d.kind == DGRAM_ENUM_QUERY) answerEnumQuery(d, from);
+    else onEnumResponse(d, from);
+    return 1;
+}
+
+sessionLink_t* sessionCore_t::openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId) {
+    ENetPeer* p = enet_host_connect(host, &to, kChannels, SESSION_WIRE_TOKEN);
+    if (!p) return nullptr;
+    auto link = std::make_unique<sessionLink_t>();
+    link->peer = p;
+    link->role = role;
+    link->serial = nextSerial++;
+    link->playerId = playerId;
+    p->data = link.get();
+    sessionLink_t* raw = link.get();
+    links[p] = std::move(link);
+    return raw;
+}
+
+void sessionCore_t::sendRecord(sessionLink_t& link, const sessionBytes_t& rec, bool reliable) {
+    ENetPacket* pk = enet_packet_create(rec.data(), rec.size(),
+                                        reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (pk && enet_peer_send(link.peer, reliable ? 0 : 1, pk) != 0) enet_packet_destroy(pk);
+}
+
+// Asks ENet to end the connection once its last reliable records are out; the link stays until
+// ENet confirms or the deadline passes.
+void sessionCore_t::closeLink(sessionLink_t& link, uint32_t reason) {
+    if (link.role == sessionLink_t::CLOSING) return;
+    if (sessionMember_t* mem = member(link.playerId); mem && mem->link == &link) mem->link = nullptr;
+    link.role = sessionLink_t::CLOSING;
+    link.playerId = 0;
+    link.deadlineMs = sessionNowMs() + tuning.leaveFlushMs;
+    enet_peer_disconnect_later(link.peer, reason);
+}
+
+void sessionCore_t::dropLink(ENetPeer* peer) {
+    auto it = links.find(peer);
+    if (it == links.end()) return;
+    if (sessionMember_t* mem = member(it->second->playerId); mem && mem->link == it->second.get()) mem->link = nullptr;
+    peer->data = nullptr;
+    links.erase(it);
+}
+
+sessionLink_t* sessionCore_t::linkBySerial(uint64_t serial) {
+    for (auto& [p, l] : links)
+        if (l->serial == serial) return l.get();
+    return nullptr;
+}
+
+sessionMember_t* sessionCore_t::member(uint32_t id) {
+    if (id == 0) return nullptr;
+    auto it = members.find(id);
+    return it == members.end() ? nullptr : &it->second;
+}
+
+void sessionCore_t::announce(sessionMember_t& mem) {
+    if (mem.announced) return;
+    mem.announced = true;
+    postCreate(mem, mem.id == hostId);
+}
+
+void sessionCore_t::flushHeld(sessionMember_t& mem) {
+    while (!mem.held.empty()) {
+        postReceive(mem.id, std::move(mem.held.front()));
+        mem.held.pop_front();
+    }
+}
+
+void sessionCore_t::deliver(sessionMember_t& mem, const uint8_t* payload, size_t size) {
+    std::vector<uint8_t> bytes(payload, payload + size);
+    if (mem.announced) {
+        postReceive(mem.id, std::move(bytes));
+    } else if (mem.held.size() < kMaxHeld) {
+        mem.held.push_back(std::move(bytes));
+    }
+}
+
+void sessionCore_t::forgetMember(uint32_t id, uint32_t reason) {
+    sessionMember_t* mem = member(id);
+    if (!mem) return;
+    if (mem->announced) postDestroy(id, reason);
+    if (mem->link) {
+        sessionLink_t* l = mem->link;
+        mem->link = nullptr;
+        l->playerId = 0;
+        closeLink(*l, 0);
+    }
+    members.erase(id);
+}
+
+void sessionCore_t::onEnetEvent(ENetEvent& ev) {
+    sessionLink_t* link = ev.peer ? static_cast<sessionLink_t*>(ev.peer->data) : nullptr;
+    switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT:
+        if (!link) {
+            // Incoming: it counts only with our token, and only while a session runs.
+            if (ev.data != SESSION_WIRE_TOKEN || !(inSession || (connecting && connecting->accepted))) {
+                enet_peer_reset(ev.peer);
+                return;
+            }
+            auto l = std::make_unique<sessionLink_t>();
+            l->peer = ev.peer;
+            l->serial = nextSerial++;
+            l->deadlineMs = sessionNowMs() + tuning.joinTimeoutMs;
+            ev.peer->data = l.get();
+            links[ev.peer] = std::move(l);
+            return;
+        }
+        if (link->role == sessionLink_t::TO_HOST && connecting) {
+            sendRecord(*link, sessionJoinRequest(connecting->desc.applicationGuid, connecting->desc.instanceGuid,
+                                                 connecting->name,
+                                                 connecting->desc.password));
+        } else if (link->role == sessionLink_t::MESH_OUT) {
+            sendRecord(*link, sessionMeshHello(desc.instanceGuid, localId));
+        }
+        return;
+    case ENET_EVENT_TYPE_RECEIVE: {
+        sessionRecord_t rec;
+        if (link && link->role != sessionLink_t::CLOSING &&
+            sessionParseRecord(ev.packet->data, ev.packet->dataLength, rec))
+            onRecord(*link, rec, ev.channelID);
+        enet_packet_destroy(ev.packet);
+        return;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT:
+        if (link) {
+            if (link->role != sessionLink_t::CLOSING) onLinkLost(*link, ev.data == 1 ? SESSION_DESTROY_NORMAL
+                                                                                   : SESSION_DESTROY_CONNECTION_LOST);
+            dropLink(ev.peer);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void sessionCore_t::onRecord(sessionLink_t& link, const sessionRecord_t& rec, uint8_t channel) {
+    // Unsequenced traffic is only ever application data.
+    if (channel != 0 && rec.kind != REC_DATA) return;
+    switch (link.role) {
+    case sessionLink_t::UNKNOWN:
+        if (rec.kind == REC_JOIN_REQUEST) onJoinRequest(link, rec);
+        else if (rec.kind == REC_MESH_HELLO) onMeshHello(link, rec);
+        else closeLink(link, 0);
+        return;
+    case sessionLink_t::TO_HOST:
+    case sessionLink_t::MESH_OUT:
+        onJoinerRecord(link, rec);
+        return;
+    case sessionLink_t::JOINING:
+        if (rec.kind == REC_JOIN_DONE) {
+            link.role = sessionLink_t::MEMBER;
+            if (sessionMember_t* mem = member(link.playerId)) {
+                announce(*mem);
+                flushHeld(*mem);
+            }
+            return;
+        }
+        if (rec.kind == REC_DATA) {
+            if (sessionMember_t* mem = member(link.playerId)) deliver(*mem, rec.payload, rec.payloadSize);
+        }
+        return;
+    case sessionLink_t::MEMBER: {
+        sessionMember_t* mem = member(link.playerId);
+        if (!mem) return;
+        if (rec.kind == REC_DATA) {
+            deliver(*mem, rec.payload, rec.payloadSize);
+            return;
+        }
+        if (link.playerId != hostId || isHost) return;  // session records are obeyed from the host only
+        if (rec.kind == REC_MEMBER) {
+            onMemberNotice(rec);
+        } else if (rec.kind == REC_MEMBER_LEFT) {
+            if (rec.id != localId && rec.id != hostId) forgetMember(rec.id, SESSION_DESTROY_NORMAL);
+        } else if (rec.kind == REC_TERMINATE) {
+            endSession(SESSION_DESTROY_SESSION_TERMINATED, SESSION_E_HOST_TERMINATED, false, true);
+        }
+        return;
+    }
+    default:
+        return;  // MESH_IN, DECIDING: nothing until the session says who they are
+    }
+}
+
+void sessionCore_t::drainSends() {
+    std::deque<std::function<void()>> jobs;
+    std::deque<sessionSend_t> batch[3];
+    {
+        std::lock_guard<std::mutex> lock(cm);
+        jobs.swap(commands);
+        for (int i = 0; i < 3; ++i) batch[i].swap(sends[i]);
+    }
+    for (auto& job : jobs) job();
+    int64_t now = sessionNowMs();
+    for (auto& level : batch) {
+        for (sessionSend_t& s : level) {
+            sessionResult_t result = SESSION_OK;
+            bool reliable = (s.flags & SESSION_SEND_GUARANTEED) != 0;
+            if (s.deadlineMs != 0 && now > s.deadlineMs) {
+                result = SESSION_E_TIMED_OUT;
+            } else if (!inSession || !host) {
+                result = SESSION_E_NO_CONNECTION;
+            } else {
+                ENetPacket* pk = enet_packet_create(s.record.data(), s.record.size(),
+                                                    reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+                if (!pk) {
+                    result = SESSION_E_OUT_OF_MEMORY;
+                } else {
+                    bool any = false;
+                    for (auto& [id, mem] : members) {
+                        if (mem.local || !mem.announced || !mem.link) continue;
+                        if (s.target != SESSION_ID_ALL_PLAYERS && s.target != id) continue;
+                        if (mem.link->role != sessionLink_t::MEMBER) continue;
+                        if (enet_peer_send(mem.link->peer, reliable ? 0 : 1, pk) == 0) any = true;
+                    }
+                    if (pk->referenceCount == 0) enet_packet_destroy(pk);
+                    if (!any && s.target != SESSION_ID_ALL_PLAYERS) result = SESSION_E_INVALID_PLAYER;
+                }
+            }
+            if (s.handle && !(s.flags & SESSION_SEND_NOCOMPLETE)) postSendComplete(s.handle, s.context, result);
+        }
+    }
+}
+
+void sessionCore_t::publishRtt() {
+    std::map<uint32_t, uint32_t> rtt;
+    for (auto& [id, mem] : members)
+        if (mem.link && mem.link->peer) rtt[id] = mem.link->peer->roundTripTime;
+    std::lock_guard<std::mutex> lock(m);
+    rttMs.swap(rtt);
+}
+
+void sessionCore_t::runTimers() {
+    int64_t now = sessionNowMs();
+    std::vector<ENetPeer*> expired;
+    for (auto& [p, l] : links) {
+        if (l->deadlineMs == 0 || now < l->deadlineMs) continue;
+        switch (l->role) {
+        case sessionLink_t::UNKNOWN:
+        case sessionLink_t::MESH_IN:
+        case sessionLink_t::DECIDING:
+            closeLink(*l, 0);
+            break;
+        case sessionLink_t::JOINING: {
+            uint32_t id = l->playerId;
+            closeLink(*l, 0);
+            if (isHost) {
+                for (auto& [oid, om] : members)
+                    if (om.link && om.link->role == sessionLink_t::MEMBER) sendRecord(*om.link, sessionMemberLeft(id));
+            }
+            forgetMember(id, SESSION_DESTROY_CONNECTION_LOST);
+            break;
+        }
+        case sessionLink_t::CLOSING:
+            expired.push_back(p);
+            break;
+        default:
+            break;
+        }
+    }
+    for (ENetPeer* p : expired) {
+        enet_peer_reset(p);
+        dropLink(p);
+    }
+    if (connecting && now >= connecting->deadlineMs)
+        failConnect(connecting->accepted ? SESSION_E_PLAYER_NOT_REACHABLE : SESSION_E_NO_RESPONSE);
+    runEnums();
+    if (now >= nextRttMs) {
+        publishRtt();
+        nextRttMs = now + 100;
+    }
+    destroyHostIfIdle();
+}
+
+void sessionCore_t::serviceHost() {
+    if (!host) return;
+    ENetEvent ev;
+    // -1 from the service call is a bad datagram or a transient socket error: never fatal.
+    for (int i = 0; i < 256; ++i) {
+        int r = enet_host_service(host, &ev, 0);
+        if (r <= 0) break;
+        onEnetEvent(ev);
+        if (!host) return;
+    }
+}
+
+void sessionCore_t::ioLoop() {
+    ioCore = this;
+    while (!ioStop) {
+        drainSends();
+        serviceHost();
+        runTimers();
+        if (ioStop) break;
+        if (host) enet_host_flush(host);
+        pollfd fds[2];
+        int n = 0;
+        fds[n++] = {wakeFd, POLLIN, 0};
+        if (host) fds[n++] = {host->socket, POLLIN, 0};
+        if (poll(fds, n, host ? 5 : 50) > 0 && (fds[0].revents & POLLIN)) {
+            uint64_t v;
+            (void)!read(wakeFd, &v, sizeof v);
+        }
+    }
+    if (host) {
+        enet_host_destroy(host);
+        host = nullptr;
+    }
+    links.clear();
+    ioCore = nullptr;
+}
