@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
