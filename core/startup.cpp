@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/exceptions.h"
 #include "core/frame_limiter.h"
+#include "graphics/chat_box.h"
 #include "platform/clock.h"
 #include "platform/com_error.h"
 #include "platform/message_box.h"
@@ -23,6 +24,17 @@ constexpr guid_t serviceProviderGuid{0xEBFE7BA0, 0x628D, 0x11D2, {0xAE, 0x0F, 0x
 // The outside objects of the session and of the music; null until their layers land.
 void* sessionPeerObject = nullptr;
 void* musicDecoderObject = nullptr;
+
+// The main text box says when the debug setting is on; otherwise both boxes start empty.
+// (The boxes are made by Engine::init; until it makes them there is nothing to say it in.)
+void showDebugNotice(Engine& e) {
+    if (e.config.debug) {
+        if (e.mainChatBox) e.mainChatBox->addLine("Mode debug RuvoVoro OFF", CCHAT_WHITE);
+        return;
+    }
+    if (e.mainChatBox) e.mainChatBox->clear();
+    if (e.feedChatBox) e.feedChatBox->clear();
+}
 
 // Everything from the Engine's construction to its destruction. Returns the exit status.
 int runEngine() {
@@ -50,8 +62,7 @@ int runEngine() {
         }
         if (status == 0) {
             made->chatSocket = 0;
-            // With config.debug, mainChatBox gets "Mode debug RuvoVoro OFF" in CCHAT_WHITE;
-            // otherwise mainChatBox and feedChatBox are emptied (with the text box code).
+            showDebugNotice(*made);
             runMessageLoop(*made);
             std::cerr << "frames: " << made->framesRun << " in " << (nowMs() - constructed) << " ms" << std::endl;
         }
