@@ -97,9 +97,8 @@ TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigt
     program_t p(dir.path());
     std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
-    std::string info = run("xwininfo -id " + id);
-    EXPECT_EQ(numberAfter(info, "Width: "), 400) << info;
-    EXPECT_EQ(numberAfter(info, "Height: "), 300) << info;
+    std::string info = run("xdotool getwindowgeometry " + id);
+    EXPECT_NE(info.find("Geometry: 400x300"), std::string::npos) << info;
 
     int64_t started = nowMs();
     run("xdotool key 9");  // Escape, by keycode
@@ -129,9 +128,8 @@ TEST_F(Program, WritesTheDefaultConfigurationWhenMissingAndStopsOnSigint) {
     program_t p(dir.path());
     std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
-    std::string info = run("xwininfo -id " + id);
-    EXPECT_EQ(numberAfter(info, "Width: "), 640) << info;
-    EXPECT_EQ(numberAfter(info, "Height: "), 480) << info;
+    std::string info = run("xdotool getwindowgeometry " + id);
+    EXPECT_NE(info.find("Geometry: 640x480"), std::string::npos) << info;
     int status = p.stop(SIGINT);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
