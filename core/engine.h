@@ -14,10 +14,11 @@
 #include "core/gl_window.h"
 #include "core/math3d.h"
 #include "graphics/studio_model.h"
-#include "platform/guid.h"
+#include "platform/session/session_types.h"
 #include "platform/sync.h"
 
 struct frameLimiter_t;
+class sessionPeer_t;
 class Aplayer;
 class AFlag;
 class snSound;
@@ -187,10 +188,10 @@ public:
     int currentTrack = 0;
 
     // --- Session (sessionLock: the session list and the connect state) ------------------------
-    void* dplayPeer = nullptr;     // the session peer handed over at start-up
-    void* dplayHandler = nullptr;  // the session's message handler
-    guid_t applicationGuid;
-    guid_t serviceProviderGuid;
+    sessionPeer_t* dplayPeer = nullptr;        // the session peer handed over at start-up
+    sessionHandler_t dplayHandler = nullptr;   // the session's message handler
+    sessionGuid_t applicationGuid;
+    sessionGuid_t serviceProviderGuid;
     void* deviceAddress = nullptr;
     void* hostAddress = nullptr;
     criticalSection_t sessionLock;
