@@ -16,17 +16,6 @@ const mapTexture_t* textureOf(const World& world, const mapFace_t& face) {
 // Names ordered after "{" in byte order: the see-through textures ("{fence") and anything above '{'.
 bool isSeeThrough(const std::string& name) { return std::strcmp(name.c_str(), "{") > 0; }
 
-// The collidable faces from first on, following the chain links when wholeChain is set, else first alone.
-void traceBucket(const World& world, const mapFace_t* first, traceRecord_t& record, bool wholeChain) {
-    if (!first) return;
-    const mapTexture_t* texture = textureOf(world, *first);
-    if (!texture || isSeeThrough(texture->name)) return;
-    const float before = record.nearest;
-    for (const mapFace_t* face = first; face; face = wholeChain ? face->next : nullptr)
-        if (face->collidable) segmentHitsFace(*face, record);
-    if (record.nearest < before) record.hitSky = texture->name == "sky";
-}
-
 rayHit_t hitOf(const traceRecord_t& record) {
     rayHit_t hit;
     hit.hit = 1;
@@ -39,31 +28,26 @@ rayHit_t hitOf(const traceRecord_t& record) {
 
 }  // namespace
 
-traceRecord_t makeTraceRecord(const vec3_t& start, const vec3_t& move, float nearest) {
-    traceRecord_t record;
-    record.start = start;
-    record.move = move;
-    record.length = vec3Length(move);
-    record.direction = move;
-    vec3Normalize(record.direction);  // a zero move keeps a zero direction
-    record.nearest = nearest;
-    return record;
-}
-
 void World::traceFaceChain(const mapFace_t* first, traceRecord_t& record) const {
-    traceBucket(*this, first, record, true);
+    if (!first) return;
+    const mapTexture_t* texture = textureOf(*this, *first);
+    if (!texture || isSeeThrough(texture->name)) return;
+    const float before = record.nearest;
+    for (const mapFace_t* face = first; face; face = face->next)
+        if (face->collidable) segmentHitsFace(*face, record);
+    if (record.nearest < before) record.hitSky = texture->name == "sky";
 }
 
 rayHit_t World::traceLine(const vec3_t& start, const vec3_t& delta) const {
     traceRecord_t record = makeTraceRecord(start, delta, TRACE_REACH);
     for (const mapFace_t* head : textureBuckets) traceFaceChain(head, record);
-    // Blended brush entities are not in the chains: each face of their models is traced by itself.
+    // Blended brush entities are drawn apart from the chains: the shot traces their models' faces too.
     if (bsp) {
         for (const brushEntity_t& entity : blendedBrushEntities) {
             if (entity.model <= 0 || size_t(entity.model) >= bsp->models.size()) continue;
             const bspModel_t& model = bsp->models[size_t(entity.model)];
             for (long long i = model.firstface; i < (long long)model.firstface + model.numfaces; ++i)
-                if (i >= 0 && size_t(i) < faces.size()) traceBucket(*this, faces[size_t(i)].get(), record, false);
+                if (i >= 0 && size_t(i) < faces.size()) traceFaceChain(faces[size_t(i)].get(), record);
         }
     }
     if (record.found) return hitOf(record);

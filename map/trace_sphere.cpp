@@ -32,10 +32,12 @@ vec3_t World::slideSphere(const vec3_t& position, const vec3_t& velocity, float 
 
     sphereHit = true;
     const vec3_t p = record.nearest >= SLIDE_GAP ? position + record.direction * (record.nearest - SLIDE_GAP) : position;
-    // Slide on the plane through the contact that faces the sphere's new centre.
+    // The slide plane faces the sphere's new centre from the contact. The destination is moved onto that
+    // plane where it passes through the new centre, so that the next pass moves along the plane; moved
+    // onto it at the contact itself, the next pass would aim the centre into the face and stall there.
     vec3_t m = p - record.hitPoint;
     vec3Normalize(m);
-    const vec3_t destination = target + m * rayPlaneDistance(m, record.hitPoint, m, target);
+    const vec3_t destination = target + m * rayPlaneDistance(m, p, m, target);
     sphereHitNormal = record.hitNormal;
     return slideSphere(p, destination - p, depth + 1);
 }
