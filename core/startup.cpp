@@ -30,6 +30,7 @@ int runEngine() {
     Engine* made = nullptr;
     try {
         made = new Engine;
+        int64_t constructed = nowMs();  // the frame limiter counts from here
         made->applicationGuid = applicationGuid;
         made->serviceProviderGuid = serviceProviderGuid;
         made->dplayPeer = sessionPeerObject;
@@ -51,9 +52,8 @@ int runEngine() {
             made->chatSocket = 0;
             // With config.debug, mainChatBox gets "Mode debug RuvoVoro OFF" in CCHAT_WHITE;
             // otherwise mainChatBox and feedChatBox are emptied (with the text box code).
-            int64_t started = nowMs();
             runMessageLoop(*made);
-            std::cerr << "frames: " << made->framesRun << " in " << (nowMs() - started) << " ms" << std::endl;
+            std::cerr << "frames: " << made->framesRun << " in " << (nowMs() - constructed) << " ms" << std::endl;
         }
     } catch (const comError_t& e) {
         std::cerr << COM_ERROR_CAPTION << ": " << e.boxText() << std::endl;

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+#include "platform/sdl_libraries.h"
+
 namespace {
 // Event types of the two posted messages, registered once.
 std::atomic<uint32_t> userEventType{0};
@@ -52,6 +54,7 @@ bool postQuitMessage() { return pushEvent(quitEventType.load()); }
 const char* sdlGlWindow_t::open(const char* title, int width, int height, int colorBits, int displayFrequency,
                                 bool fullscreen) {
     close();
+    keepGlDriverLoaded();
     // A click that gives the window the focus is a click like any other.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return WINDOW_CREATE_FAILED;

@@ -4,11 +4,27 @@
 #include <GL/freeglut.h>
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_ttf.h>
+#include <dlfcn.h>
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
+
+void keepGlDriverLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // Debian's Mesa drivers are one file under several names: pinning one pins them all.
+        const char* dirs[] = {std::getenv("LIBGL_DRIVERS_PATH"), "/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/dri"};
+        for (const char* dir : dirs) {
+            if (!dir) continue;
+            std::string path = std::string(dir) + "/swrast_dri.so";
+            if (::dlopen(path.c_str(), RTLD_LAZY | RTLD_NODELETE)) break;
+        }
+    });
+}
 
 void startSdlLibraries() {
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_Init(0);
     TTF_Init();

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/gl_window_sdl.h"
 #include "platform/window_messages.h"
+#include "private_display.h"
 
 namespace {
 // A window that records the calls of its three virtual operations.
@@ -62,12 +63,14 @@ class RealWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!haveDisplay()) GTEST_SKIP() << "no display";
+        if (!x.ok()) GTEST_SKIP() << "no X server of our own";
         try {
             window.create(320, 240, 24, 0, false);
         } catch (const basic_exception& e) {
             GTEST_SKIP() << "no window: " << e.what();
         }
     }
+    privateDisplay x;  // made before the window, gone after it
     recordingWindow window;
 };
 
@@ -136,4 +139,35 @@ TEST_F(RealWindow, EscapeAndCloseQueueAQuitMessageThatEndsNothing) {
     glWindowProc(WM_QUIT, 0, 0);
     EXPECT_EQ(currentWindow, &window);
     EXPECT_TRUE(window.window->isOpen());
+}
+
+TEST(FullScreenWindow, TakesTheDisplayModeOfThatSizeOrFails) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    privateDisplay x;
+    if (!x.ok()) GTEST_SKIP() << "no X server of our own";
+    recordingWindow w;
+    // No display mode is 1000 x 700: the window is not opened, nothing is called.
+    try {
+        w.create(1000, 700, 24, 0, true);
+        ADD_FAILURE() << "a missing display mode was accepted";
+    } catch (const basic_exception& e) {
+        EXPECT_STREQ(e.what(), "fullscreen failed");
+    }
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_EQ(currentWindow, nullptr);
+    // The screen's own size is a display mode (a frequency the display lacks is refused).
+    try {
+        w.create(1280, 1024, 24, 1, true);
+        ADD_FAILURE() << "a missing frequency was accepted";
+    } catch (const basic_exception& e) {
+        EXPECT_STREQ(e.what(), "fullscreen failed");
+    }
+    try {
+        w.create(1280, 1024, 24, 0, true);
+    } catch (const basic_exception& e) {
+        GTEST_SKIP() << "the screen is not 1280 x 1024: " << e.what();
+    }
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_EQ(w.calls.size(), 2u);
+    w.destroy();
 }

@@ -4,30 +4,18 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
-namespace {
-// Mesa unloads its driver when the last context goes; keeping it mapped lets the
-// leak checker name the driver's own allocations (and the suppressions match them).
-void pinGlDriver() {
-    static bool pinned = false;
-    if (pinned) return;
-    pinned = true;
-    const char* libs[] = {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
-    for (const char* lib : libs) dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-}
-}  // namespace
+#include "platform/sdl_libraries.h"
 
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
-    pinGlDriver();
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";
         return;
     }
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();
