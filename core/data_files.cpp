@@ -171,7 +171,7 @@ const char* const weaponFileNames[DATA_WEAPON_COUNT] = {
 const dataFile_t& dataFile(dataFileId_t id) { return table[id]; }
 
 std::string dataPath(dataFileId_t id) {
-    if (id < 0 || id >= DATA_FILE_COUNT) return {};
+    if (id < 0 || id >= DATA_FILE_COUNT || std::strchr(table[id].path, '%')) return {};
     return table[id].path;
 }
 

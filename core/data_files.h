@@ -101,7 +101,8 @@ struct dataFileRef_t {
 
 const dataFile_t& dataFile(dataFileId_t id);
 
-// The path of a single file, or of a family member (see above); "" for a refused name.
+// The path of a single file ("" for a family row), or of a family member (see above; a single
+// file's row ignores the member); "" for a refused name.
 std::string dataPath(dataFileId_t id);
 std::string dataPath(dataFileId_t id, const std::string& member);
 std::string dataPath(dataFileId_t id, int member);
@@ -113,6 +114,10 @@ std::string skyFacePath(const std::string& skyName, int face);
 
 // The file of a sound slot (0 to 99), "" for a slot that stays empty or is out of range.
 std::string soundSlotPath(int slot);
+
+// The folders the offline lists search ("*.wad" maps, "*.mp3" tracks).
+constexpr const char* DATA_MAP_FOLDER = "data/map";
+constexpr const char* DATA_MUSIC_FOLDER = "data/mp3";
 
 // The fixed members of a family (buttons, outfits, weapons, particles, sounds, HUD icons, grades
 // as "1".."10", shipped music); empty for the families that follow the tree (maps, skies).

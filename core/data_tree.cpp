@@ -12,7 +12,7 @@ dataTreeFacts_t scanDataTree(const std::string& dataDir, std::vector<std::string
     namespace fs = std::filesystem;
     dataTreeFacts_t facts;
     std::error_code ec;
-    fs::directory_iterator it(underDataDir(dataDir, "data/map"), ec);
+    fs::directory_iterator it(underDataDir(dataDir, DATA_MAP_FOLDER), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const fs::path& p = it->path();
         if (p.extension() != ".bsp") continue;

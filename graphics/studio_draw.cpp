@@ -32,6 +32,12 @@ void intoBoneSpace(const float m[3][4], const float in[3], float out[3]) {
     for (int j = 0; j < 3; ++j) out[j] = m[0][j] * in[0] + m[1][j] * in[1] + m[2][j] * in[2];
 }
 
+// trunc((d + 1) x 32); a value out of range (a bad normal) is held within what an int takes.
+int envMapCoordinate(float d) {
+    float v = (d + 1) * 32;
+    return v >= -1e6f ? (v <= 1e6f ? int(v) : 1000000) : -1000000;
+}
+
 }  // namespace
 
 void Model_MDL::computeLightVectors() {
@@ -76,8 +82,8 @@ void Model_MDL::computeEnvMapCoords(int out[2], int bone, const vec3_t& normal) 
         intoBoneSpace(boneTransforms[bone], right, envMapRight[bone]);
         envMapStamp[bone] = drawCount;
     }
-    out[0] = int((dot3(envMapRight[bone], normal) + 1) * 32);
-    out[1] = int((dot3(envMapUp[bone], normal) + 1) * 32);
+    out[0] = envMapCoordinate(dot3(envMapRight[bone], normal));
+    out[1] = envMapCoordinate(dot3(envMapUp[bone], normal));
 }
 
 void Model_MDL::draw() {

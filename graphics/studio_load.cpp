@@ -326,7 +326,9 @@ void checkSkinReferences(const fileView& f, const studioFile_t& m, const studioT
                     f.fail("mesh skin reference %d of %d", mesh.skinRef, t.skinRefs);
 }
 
-bool readFromDisk(const std::string& path, std::vector<unsigned char>& out) {
+}  // namespace
+
+bool readStudioFileFromDisk(const std::string& path, std::vector<unsigned char>& out) {
     FILE* file = openFile(path, "rb");
     if (!file) return false;
     bool ok = std::fseek(file, 0, SEEK_END) == 0;
@@ -339,8 +341,6 @@ bool readFromDisk(const std::string& path, std::vector<unsigned char>& out) {
     std::fclose(file);
     return ok;
 }
-
-}  // namespace
 
 std::string studioTexturePath(const std::string& modelPath) {
     std::string base = modelPath.size() >= 4 ? modelPath.substr(0, modelPath.size() - 4) : std::string();
@@ -356,7 +356,7 @@ std::string studioGroupPath(const std::string& modelPath, int group) {
 
 bool loadSequenceGroupFile(const std::string& path, std::vector<unsigned char>& out) {
     std::fprintf(stderr, "%s\n", path.c_str());
-    return readFromDisk(path, out);
+    return readStudioFileFromDisk(path, out);
 }
 
 std::shared_ptr<studioFile_t> readStudioFiles(const std::string& path, const studioReadFn& read) {
@@ -462,9 +462,7 @@ void Model_MDL::attachFiles(std::shared_ptr<studioFile_t> files, bool twist) {
 }
 
 void Model_MDL::load(const char* path, bool twist) {
-    std::shared_ptr<studioFile_t> files = readStudioFiles(path ? path : "", [](const std::string& p, auto& out) {
-        return readFromDisk(p, out);
-    });
+    std::shared_ptr<studioFile_t> files = readStudioFiles(path ? path : "", readStudioFileFromDisk);
     std::fprintf(stderr, "m_pstudiohdr->numseqgroups %d\n", files->groupCount);
     for (int g = 1; g < files->groupCount; ++g) std::fprintf(stderr, "%s\n", studioGroupPath(path, g).c_str());
     // Every check has passed: upload the textures of whichever file holds them.

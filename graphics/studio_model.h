@@ -122,6 +122,9 @@ std::shared_ptr<studioFile_t> readStudioFiles(const std::string& path, const stu
 std::string studioTexturePath(const std::string& modelPath);
 std::string studioGroupPath(const std::string& modelPath, int group);
 
+// Reads a file whole through the case-insensitive path lookup (the reader load uses).
+bool readStudioFileFromDisk(const std::string& path, std::vector<unsigned char>& out);
+
 // Reads a sequence-group file whole (writes its path to the standard error stream).
 bool loadSequenceGroupFile(const std::string& path, std::vector<unsigned char>& out);
 

@@ -4,9 +4,11 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_ttf.h>
+#include <mpg123.h>
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/exceptions.h"
 #include "map/bsp_peek.h"
@@ -102,6 +104,33 @@ std::string checkWav(const std::string& b) {
     return "no data chunk";
 }
 
+// The music player decodes with libmpg123: the whole track must decode, as mono.
+std::string decodeMp3(const std::string& b) {
+    int err = MPG123_OK;
+    mpg123_handle* mh = mpg123_new(nullptr, &err);
+    if (!mh) return "mpg123_new failed";
+    std::string problem;
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    size_t decoded = 0, done = 0;
+    std::vector<unsigned char> out(1 << 16);
+    if (mpg123_open_feed(mh) != MPG123_OK) problem = "mpg123_open_feed failed";
+    int r = problem.empty() ? mpg123_decode(mh, reinterpret_cast<const unsigned char*>(b.data()), b.size(),
+                                            out.data(), out.size(), &done)
+                            : MPG123_ERR;
+    while (problem.empty()) {
+        decoded += done;
+        if (r == MPG123_NEW_FORMAT) mpg123_getformat(mh, &rate, &channels, &encoding);
+        else if (r == MPG123_NEED_MORE) break;
+        else if (r != MPG123_OK) problem = std::string("mpg123 cannot decode it: ") + mpg123_strerror(mh);
+        if (problem.empty()) r = mpg123_decode(mh, nullptr, 0, out.data(), out.size(), &done);
+    }
+    mpg123_delete(mh);
+    if (problem.empty() && channels != 1) problem = "not mono";
+    if (problem.empty() && decoded < 4096) problem = "decodes to almost nothing";
+    return problem;
+}
+
 // MPEG audio frame header: 11 sync bits, version, layer, ...; checks two frames in a row.
 std::string checkMp3(const std::string& b) {
     uint64_t at = 0;
@@ -121,7 +150,7 @@ std::string checkMp3(const std::string& b) {
         if (kbps == 0) return "bad bit rate";
         at += (version == 3 ? 144 : 72) * kbps * 1000 / freq[version][freqIndex] + ((h >> 9) & 1);
     }
-    return {};
+    return decodeMp3(b);
 }
 
 std::string checkTtf(const std::string& b) {

@@ -11,6 +11,7 @@
 #include "core/data_files.h"
 #include "data_file_check.h"
 #include "gl_test_context.h"
+#include "graphics/image.h"
 #include "platform/paths.h"
 
 namespace {
@@ -40,6 +41,36 @@ TEST(DataTree, EveryListedFileIsPresentAndWellFormed) {
     }
     EXPECT_TRUE(failures.empty()) << failures;
     EXPECT_GT(checked, 0);
+}
+
+// Every picture as the program reads it: the size of its header, the depth the loaders upload, and
+// real content (not one colour). Skipped until the image reader is in the tree.
+TEST(DataTree, EveryPictureLoadsWithContent) {
+    int loaded = 0;
+    std::string failures;
+    for (const dataFileRef_t& f : listDataFiles(scanDataTree("data"))) {
+        if (f.format != FORMAT_PNG_RGBA && f.format != FORMAT_BMP_RGB && f.format != FORMAT_BMP_RGBA &&
+            f.format != FORMAT_TGA && f.format != FORMAT_TGA_RGB)
+            continue;
+        image_t img;
+        if (!loadImageFile(f.path.c_str(), img)) {
+            failures += f.path + ": not read\n";
+            continue;
+        }
+        ++loaded;
+        const int bytesPerPixel = img.bits / 8;
+        bool varied = false;
+        for (long i = bytesPerPixel; i < long(img.width) * img.height * bytesPerPixel && !varied; ++i)
+            varied = img.pixels[i] != img.pixels[i % bytesPerPixel];
+        if (!varied) failures += f.path + ": one colour only\n";
+        if ((f.format == FORMAT_BMP_RGB || f.format == FORMAT_TGA_RGB) && img.bits != 24)
+            failures += f.path + ": not read as RGB\n";
+        if ((f.format == FORMAT_BMP_RGBA || f.format == FORMAT_PNG_RGBA) && img.bits != 32)
+            failures += f.path + ": not read as RGBA\n";
+        img.release();
+    }
+    if (loaded == 0) GTEST_SKIP() << "loadImageFile reads no picture yet";
+    EXPECT_TRUE(failures.empty()) << failures;
 }
 
 TEST(DataTree, EveryMapHasItsTextureArchiveThumbnailAndSkyFaces) {

@@ -25,9 +25,13 @@ fakeMapList_t mapsNamed(int n) {
 
 class mapBoxTest : public recorderTest {
 protected:
-    MapBox box;
+    std::unique_ptr<MapBox> boxHolder;  // made once the recorder stands in front of GL
+    MapBox* boxPtr = nullptr;
     void SetUp() override {
         recorderTest::SetUp();
+        boxHolder = std::make_unique<MapBox>();
+        boxPtr = boxHolder.get();
+        MapBox& box = *boxPtr;
         box.font = font.get();
         box.layout();
         givePicture(box.upButton, 20, 20);  // units 225..255, 372..402
@@ -35,6 +39,7 @@ protected:
     }
     // Press, release, and one frame for the button to go idle (window 1000 x 1000: pixels are units).
     void click(int mx, int my) {
+        MapBox& box = *boxPtr;
         box.draw(mx, my, 1000, 1000, true, false, 0.016f);
         box.draw(mx, my, 1000, 1000, false, false, 0.016f);
         box.draw(mx, my, 1000, 1000, false, false, 0.016f);
@@ -42,6 +47,7 @@ protected:
 };
 
 TEST_F(mapBoxTest, layoutAndRowsFromTheList) {
+    MapBox& box = *boxPtr;
     EXPECT_EQ(box.x, 25);
     EXPECT_EQ(box.y, 370);
     EXPECT_EQ(box.downButton.y, 744);
@@ -64,6 +70,7 @@ TEST_F(mapBoxTest, layoutAndRowsFromTheList) {
 }
 
 TEST_F(mapBoxTest, scrollLimits) {
+    MapBox& box = *boxPtr;
     struct scrollCase_t {
         int maps, downClicks, upClicks, first;
     };
@@ -82,6 +89,7 @@ TEST_F(mapBoxTest, scrollLimits) {
 }
 
 TEST_F(mapBoxTest, draggingTheThumbScrolls) {
+    MapBox& box = *boxPtr;
     const auto list = mapsNamed(40);
     box.setMapList(&list);
     box.draw(240, 711, 1000, 1000, true, false, 0);  // bottom of the track
@@ -100,6 +108,7 @@ TEST_F(mapBoxTest, draggingTheThumbScrolls) {
 }
 
 TEST_F(mapBoxTest, clickSelectsARowAndAShorterListKeepsTheIndex) {
+    MapBox& box = *boxPtr;
     const auto list = mapsNamed(20);
     box.setMapList(&list);
     click(60, 455);  // row 3: units y 430..460 hover band 436..460 with size 24

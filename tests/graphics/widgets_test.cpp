@@ -192,8 +192,9 @@ TEST_F(recorderTest, inputBoxLayoutPasswordAndFocus) {
     box.label.setText("mot de passe");
     box.typed.setText("se*cret");
     givePicture(box.background, 100, 20);
+    givePicture(box.arrow, 0, 0);  // whatever the data tree holds, only the field has a size
     box.draw(1000, 1000, 0, 0, false, false, 0);
-    EXPECT_EQ(visibleQuads(rec), 0u);  // no focus: no field background (the arrow has no picture)
+    EXPECT_EQ(visibleQuads(rec), 0u);  // no focus: no field background
     auto texts = rec.texts();
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[2].str, "cret");

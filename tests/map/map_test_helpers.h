@@ -3,6 +3,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -88,3 +89,57 @@ inline float depthAt(int x, int y) {
     glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
     return d;
 }
+
+// WAD3 archives built in memory.
+struct miptex_t {
+    std::string name;
+    uint32_t width, height;
+    std::vector<uint8_t> indices;   // width * height
+    std::vector<uint8_t> palette;   // 768 bytes
+};
+
+// A miptex lump: header, the four levels (smaller ones zero-filled), colour count, palette.
+inline std::string miptexLump(const miptex_t& m) {
+    std::string b(40, '\0');
+    std::memcpy(&b[0], m.name.data(), std::min<size_t>(m.name.size(), 16));
+    putInt(b, 16, int32_t(m.width));
+    putInt(b, 20, int32_t(m.height));
+    const uint32_t sizes[4] = {m.width * m.height, m.width * m.height / 4, m.width * m.height / 16,
+                               (m.width / 8) * (m.height / 8)};
+    uint32_t at = 40;
+    for (int i = 0; i < 4; ++i) {
+        putInt(b, size_t(24 + 4 * i), int32_t(at));
+        at += sizes[i];
+    }
+    b.append(reinterpret_cast<const char*>(m.indices.data()), m.indices.size());
+    b.append(sizes[1] + sizes[2] + sizes[3], '\0');
+    b.append("\x00\x01", 2);
+    b.append(reinterpret_cast<const char*>(m.palette.data()), m.palette.size());
+    return b;
+}
+
+inline std::string wadBytes(const std::vector<std::pair<std::string, std::string>>& lumps) {
+    std::string b(12, '\0');
+    std::memcpy(&b[0], "WAD3", 4);
+    std::string dir;
+    for (const auto& [name, lump] : lumps) {
+        std::string e(32, '\0');
+        putInt(e, 0, int32_t(b.size()));
+        putInt(e, 4, int32_t(lump.size()));
+        putInt(e, 8, int32_t(lump.size()));
+        e[12] = 0x43;
+        std::memcpy(&e[16], name.data(), std::min<size_t>(name.size(), 16));
+        dir += e;
+        b += lump;
+    }
+    putInt(b, 4, int32_t(lumps.size()));
+    putInt(b, 8, int32_t(b.size()));
+    return b + dir;
+}
+
+inline miptex_t solid(const std::string& name, uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_t b) {
+    miptex_t m{name, w, h, std::vector<uint8_t>(w * h, 0), std::vector<uint8_t>(768, 0)};
+    m.palette[0] = r, m.palette[1] = g, m.palette[2] = b;
+    return m;
+}
+

@@ -1,7 +1,6 @@
 // mdl_fixture.cpp - writes the MDL layout the loader reads (header, tables, meshes, animations).
 #include "mdl_fixture.h"
 
-#include "platform/paths.h"
 
 namespace {
 
@@ -231,12 +230,7 @@ fixtureModel simpleFixture() {
 }
 
 std::shared_ptr<studioFile_t> readModelFiles(const std::string& path) {
-    return readStudioFiles(path, [](const std::string& p, std::vector<unsigned char>& out) {
-        std::string bytes;
-        if (!readWholeFile(p, bytes)) return false;
-        out.assign(bytes.begin(), bytes.end());
-        return true;
-    });
+    return readStudioFiles(path, readStudioFileFromDisk);
 }
 
 void attachFixture(Model_MDL& model, const fixtureModel& fx, bool spineTwist) {

@@ -106,8 +106,8 @@ TEST(StudioChannels, RotationRunsInterpolateAsQuaternions) {
 
 TEST(StudioRotations, EulerQuaternionMatchesRotationMatrices) {
     const float X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
-    for (const float* a : {std::array<float, 3>{0.3f, 0, 0}.data(), std::array<float, 3>{0, -1.1f, 0}.data(),
-                           std::array<float, 3>{0.4f, 0.7f, -2.0f}.data()}) {
+    const float table[3][3] = {{0.3f, 0, 0}, {0, -1.1f, 0}, {0.4f, 0.7f, -2.0f}};
+    for (const float* a : table) {
         float angles[3] = {a[0], a[1], a[2]}, q[4], m[3][4], rx[3][3], ry[3][3], rz[3][3];
         eulerToQuat(angles, q);
         quatToMat3x4(q, m);

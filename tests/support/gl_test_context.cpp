@@ -4,7 +4,6 @@
 #include <GL/gl.h>
 #include <SDL2/SDL.h>
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,11 +11,11 @@
 #include "platform/sdl_libraries.h"
 
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
-    keepGlDriverLoaded();
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";
         return;
     }
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();

@@ -184,10 +184,10 @@ picture_t makeSplash() {
     canvas_t& c = p.canvas;
     c.verticalGradient(rgb(10, 15, 40), rgb(40, 10, 20));
     c.softSpot(256, 120, 200, rgb(80, 120, 255, 120));
-    lightningBolt(c, 40, 60, 4.2f, rgb(255, 230, 60));
-    lightningBolt(c, 410, 60, 4.2f, rgb(255, 230, 60));
-    c.text("BRENNAVOLT", FONT_DEJAVU_BOLD, 56, 259, 73, rgb(0, 0, 0, 180), ALIGN_CENTRE);
-    c.text("BRENNAVOLT", FONT_DEJAVU_BOLD, 56, 256, 70, rgb(255, 255, 255), ALIGN_CENTRE);
+    lightningBolt(c, 22, 60, 4.2f, rgb(255, 230, 60));
+    lightningBolt(c, 424, 60, 4.2f, rgb(255, 230, 60));
+    c.text("BRENNAVOLT", FONT_DEJAVU_BOLD, 46, 259, 78, rgb(0, 0, 0, 180), ALIGN_CENTRE);
+    c.text("BRENNAVOLT", FONT_DEJAVU_BOLD, 46, 256, 75, rgb(255, 255, 255), ALIGN_CENTRE);
     c.text("GIGN contre TERRO", FONT_SANS_BOLD, 22, 256, 145, rgb(255, 210, 120), ALIGN_CENTRE);
     c.text("Chargement...", FONT_MONO_BOLD, 16, 256, 215, rgb(180, 200, 255), ALIGN_CENTRE);
     return p;

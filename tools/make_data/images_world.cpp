@@ -1,4 +1,5 @@
 // images_world.cpp - particle, projectile and decal textures, sky faces and the vehicle texture.
+#include <algorithm>
 #include <cmath>
 
 #include "core/exceptions.h"
@@ -123,8 +124,17 @@ picture_t makeSkyFace(const std::string& skyName, const std::string& suffix) {
     const int n = 256;
     picture_t p{canvas_t(n, n), 24};
     canvas_t& c = p.canvas;
-    if (suffix == "up") {
-        c = canvas_t(n, n, look.zenith);
+    if (suffix == "up") {  // zenith at the edges, deeper towards the middle
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                float d = std::max(std::fabs(x + 0.5f - n / 2.0f), std::fabs(y + 0.5f - n / 2.0f)) / (n / 2.0f);
+                c.set(x, y, mix(mix(look.zenith, rgb(0, 0, 0), 0.35f), look.zenith, d));
+            }
+        if (look.stars) {
+            toolRandom_t rnd(nameHash(skyName + suffix));
+            for (int i = 0; i < 200; ++i)
+                c.fillCircle(rnd.unit() * n, rnd.unit() * n, 0.6f + rnd.unit() * 0.8f, rgb(255, 255, 255, 120 + rnd.next() % 136));
+        }
     } else if (suffix == "dn") {
         c = canvas_t(n, n, look.ground);
         toolRandom_t rnd(nameHash(skyName + suffix));

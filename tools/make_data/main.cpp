@@ -1,6 +1,7 @@
 // main.cpp - make_data: writes every generated file of the data tree that is missing.
 //   make_data <data dir>                         make what is missing (fast when the tree is whole)
-//   make_data <data dir> --contact-sheet <png>   draw every generated picture on one sheet instead
+//   make_data <data dir> --contact-sheet <png>   the same, then every generated picture, as read
+//                                                back from the tree, on one sheet
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
@@ -41,38 +42,34 @@ int main(int argc, char** argv) {
     std::vector<dataFileRef_t> files = listDataFiles(facts);
 
     std::vector<const dataFileRef_t*> missing;
-    if (sheet.empty()) {
-        for (const dataFileRef_t& f : files) {
-            if (exists(underDataDir(dataDir, f.path))) continue;
-            if (f.row->flags & DATA_COMMITTED)
-                std::fprintf(stderr, "make_data: %s is missing; it is kept in the repository\n", f.path.c_str());
-            else
-                missing.push_back(&f);
-        }
-        if (missing.empty()) return 0;
+    for (const dataFileRef_t& f : files) {
+        if (exists(underDataDir(dataDir, f.path))) continue;
+        if (f.row->flags & DATA_COMMITTED)
+            std::fprintf(stderr, "make_data: %s is missing; it is kept in the repository\n", f.path.c_str());
+        else
+            missing.push_back(&f);
     }
+    if (missing.empty() && sheet.empty()) return 0;
 
     if (SDL_Init(0) != 0) {
         std::fprintf(stderr, "make_data: SDL_Init: %s\n", SDL_GetError());
         return 1;
     }
     IMG_Init(IMG_INIT_PNG);
-    int failed = 0;
-    if (!sheet.empty()) {
-        if (!writeContactSheet(files, dataDir, sheet)) {
-            std::fprintf(stderr, "make_data: cannot write %s\n", sheet.c_str());
-            failed = 1;
+    size_t failed = 0;
+    for (const dataFileRef_t* f : missing) {
+        std::string error;
+        if (!makeDataFile(*f, dataDir, underDataDir(dataDir, f->path), error)) {
+            std::fprintf(stderr, "make_data: %s: %s\n", f->path.c_str(), error.c_str());
+            ++failed;
         }
-    } else {
-        for (const dataFileRef_t* f : missing) {
-            std::string error;
-            if (!makeDataFile(*f, dataDir, underDataDir(dataDir, f->path), error)) {
-                std::fprintf(stderr, "make_data: %s: %s\n", f->path.c_str(), error.c_str());
-                ++failed;
-            }
-        }
+    }
+    if (!missing.empty())
         std::printf("make_data: %zu files written to %s%s\n", missing.size() - failed, dataDir.c_str(),
                     failed ? ", some failed" : "");
+    if (!sheet.empty() && !writeContactSheet(files, dataDir, sheet)) {
+        std::fprintf(stderr, "make_data: cannot write %s\n", sheet.c_str());
+        ++failed;
     }
     closeToolFonts();
     IMG_Quit();
