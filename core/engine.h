@@ -12,6 +12,7 @@
 
 #include "core/config.h"
 #include "core/gl_window.h"
+#include "core/engine_seams.h"
 #include "core/math3d.h"
 #include "graphics/studio_model.h"
 #include "platform/session/session_types.h"
@@ -21,27 +22,16 @@ struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
 class AFlag;
-class snSound;
 class Cchat;
-class Cmp3;
 class CPhysEnv;
 class font_t;
-class Stylo_GL;
 class news_ticker;
 class bouton;
 class text_panel;
 class input_box;
 class option_bouton;
-class crosshair_t;
-class hud_t;
-class scoreBoard_t;
-class energyBar_t;
-class pParticleManager_t;
-class pGrenadeManager_t;
-class mMarkManager_t;
 class texMan_t;
 struct glTexture_t;
-struct account_t;
 
 using DPNID = uint32_t;
 using playerArray_t = std::vector<Aplayer*>;
@@ -64,6 +54,62 @@ public:
     void onUserMessage() override;
     void frame();
     void shutdown();
+
+    // --- The frame's steps (engine_frame.cpp, engine_timed_jobs.cpp, engine_draw.cpp,
+    //     engine_overlay.cpp) ------------------------------------------------------------------
+    bool inGame() const;  // hosting (51) or joined (64)
+    void runGradeNews();
+    void runSuicideCountdown();
+    void runStorm();
+    void runPlayerStateJob();
+    void runDuelCheck();
+    void runChatStatusJob();
+    void runRoundCountdown();
+    void runGamePass();
+    void drawMap();
+    void drawParkedVehicles();
+    void drawPlayerPass();
+    void drawEffectsAndView();
+    void drawOverlay();
+    void pushOverlayProjection();
+    void popOverlayProjection();
+    // Players counted by the host's duel check, and what it decides from them.
+    struct teamCounts_t {
+        int gign = 0, gignLiving = 0, terro = 0, terroLiving = 0;
+    };
+    void settleDuelRound(const teamCounts_t& counts);
+
+    // --- Calls into code that lands later: stubs in engine_seams.cpp -------------------------
+    void loadModelsAndWeapons();
+    void loadSounds();
+    void createMenuWidgets();  // every menu widget, in the order the screens index them
+    void runMenus();
+    void handleCommandKeys();
+    void downloadStep();
+    void handlePlayerControls();
+    void killLocalPlayer();
+    void respawnPlayer(int index);
+    void clearEffects();
+    void updateCameraShake();
+    void drawViewModel();
+    void drawCrosshair();
+    void drawHud();
+    void drawInfoLine();
+    // The local player's step: the dead player's fall and death camera, or the on-foot
+    // movement, ladders, cameras, listener and eye; sets cameraOutside.
+    void stepLocalPlayer();
+    void applyExplosions();      // explosion effects and damage, inside the player pass
+    void playFootsteps();
+    void fireLocalShot();        // the local shot, then the local firing flag cleared
+    void takeAndCaptureFlags();  // capture the flag while the round runs
+    // Pieces that read the player records.
+    void updateMoveSpeed();
+    teamCounts_t countDuelTeams();
+    void listPlayersForEffects();  // every player's position and id, the parked vehicles (under playersLock)
+    void drawReadyPlayer(int index);
+    void drawFlags();
+    void drawPlayerNames();
+    void clearFlagCarriers();
 
     // --- Window and input (the rest is inherited from GLWindow) -------------------------
     bool prevKeyDown[256] = {};  // per-key copy kept by the key handlers (edges)
@@ -94,6 +140,10 @@ public:
     int roundElapsed = 0;
     uint32_t roundStart = 0;
     bool infoLineShown = true;
+    float gradeTimer = 0;    // seconds the grade announcement still blinks
+    int gradeCount = 0;      // blinks left
+    float suicideTimer = 0;  // seconds since the suicide key
+    bool cameraOutside = false;  // the camera lies in no map leaf: the map is not drawn
     uint64_t framesRun = 0;  // frames run since start (the diagnostic line at shut-down)
 
     // --- Local player's movement and cameras -----------------------------------------------
@@ -149,8 +199,8 @@ public:
     Model_MDL outfitModels[30];
     Model_MDL weaponModels[56];  // 28 third-person models, then the 28 first-person ones
     Model_MDL flagModels[4];
-    // sounds (snSound[100]) and the fallback sample from "data/sound/error.wav": with the
-    // sound code.
+    snSound sounds[SOUND_SLOT_COUNT];
+    // The fallback sample from "data/sound/error.wav": with the sound code.
 
     // --- Effects and world objects ---------------------------------------------------------
     pParticleManager_t* particles = nullptr;
@@ -167,7 +217,7 @@ public:
     texMan_t* textureManager = nullptr;
 
     // --- Display objects --------------------------------------------------------------------
-    Stylo_GL* fonts[3] = {};
+    font_t* fonts[3] = {};
     news_ticker* newsTicker = nullptr;
     crosshair_t* crosshair = nullptr;
     hud_t* hud = nullptr;
@@ -247,5 +297,9 @@ public:
 
 // The one Engine: set by start-up once constructed, null before and after.
 extern Engine* engine;
+// The first-person weapon's placement, made by Engine::init: Rx(-90) * Rz(90), and the same
+// scaled by 0.3.
+extern mat4_t viewModelMatrix;
+extern mat4_t viewModelScaledMatrix;
 // Guards the reference count of the per-player session context; taken inside playersLock.
 extern criticalSection_t* playerContextLock;
