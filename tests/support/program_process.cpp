@@ -88,12 +88,17 @@ std::vector<std::string> entriesOf(const std::string& folder) {
 
 // Links source/<name> into target for every entry, descending where `without` lies below.
 bool linkFolder(const std::string& source, const std::string& target, const std::string& prefix,
-                const std::string& without) {
+                const std::vector<std::string>& without) {
     if (::mkdir(target.c_str(), 0755) != 0) return false;
     for (const std::string& n : entriesOf(source)) {
         const std::string rel = prefix + n;
-        if (rel == "config.ini" || rel == without) continue;
-        if (!without.empty() && without.compare(0, rel.size() + 1, rel + "/") == 0) {
+        bool left = rel == "config.ini", below = false;
+        for (const std::string& w : without) {
+            left = left || w == rel;
+            below = below || w.compare(0, rel.size() + 1, rel + "/") == 0;
+        }
+        if (left) continue;
+        if (below) {
             if (!linkFolder(source + "/" + n, target + "/" + n, rel + "/", without)) return false;
             continue;
         }
@@ -103,7 +108,7 @@ bool linkFolder(const std::string& source, const std::string& target, const std:
 }
 }  // namespace
 
-bool linkDataTree(const std::string& dir, const std::string& repoData, const std::string& without) {
+bool linkDataTree(const std::string& dir, const std::string& repoData, const std::vector<std::string>& without) {
     return linkFolder(repoData, dir + "/data", "", without);
 }
 

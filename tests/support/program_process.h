@@ -3,6 +3,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <vector>
 
 // Runs a shell command and returns what it printed.
 std::string runCommand(const std::string& command);
@@ -33,10 +34,10 @@ public:
 // The id of the program's "BRENNAVOLT" window, waiting up to ten seconds; "" when none came.
 std::string waitForWindow(program_t& p);
 
-// Makes dir/data a tree of links to the repository's data entries, leaving out the names in
-// `without` (paths under data/, such as "img" or "polices/arialbd.ttf": a left-out file's
-// folder is made of links to its other files). data/config.ini is never linked.
-bool linkDataTree(const std::string& dir, const std::string& repoData, const std::string& without = "");
+// Makes dir/data a tree of links to the repository's data entries, leaving out the paths in
+// `without` (under data/, such as "model" or "polices/arialbd.ttf": a left-out file's folder is
+// made of links to its other files). data/config.ini is never linked.
+bool linkDataTree(const std::string& dir, const std::string& repoData, const std::vector<std::string>& without = {});
 
 // One pixel of an X window, in window coordinates from its top-left corner (XGetImage through
 // the X library loaded at run time). False when it cannot be read.
