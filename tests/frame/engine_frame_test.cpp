@@ -9,6 +9,7 @@
 #include "engine_window_fixture.h"
 #include "frame_trace_recorder.h"
 #include "graphics/chat_box.h"
+#include "graphics/news_ticker.h"
 #include "map/map_loading.h"
 #include "map/map_test_helpers.h"
 #include "platform/clock.h"
@@ -52,6 +53,9 @@ protected:
         e->modeDuel = true;
         e->roundPhase = 2;
         e->playerCount.store(1);
+        // The menus closed the ticker's backdrop before the game began.
+        e->newsTicker->state = TICKER_STILL;
+        e->newsTicker->slide = 0;
     }
     void placeCamera(const vec3_t& eye, const vec3_t& target) { e->worldCamera = lookAt(eye, target); }
 };
