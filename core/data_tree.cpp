@@ -5,7 +5,7 @@
 
 #include "core/data_files.h"
 #include "core/exceptions.h"
-#include "map/bsp_peek.h"
+#include "map/bsp_file.h"
 #include "platform/paths.h"
 
 dataTreeFacts_t scanDataTree(const std::string& dataDir, std::vector<std::string>* errors) {
@@ -26,7 +26,8 @@ dataTreeFacts_t scanDataTree(const std::string& dataDir, std::vector<std::string
         std::string path = underDataDir(dataDir, dataPath(DATA_MAP_BSP, map));
         try {
             if (!readWholeFile(path, bytes)) throw basic_exception("cannot be read");
-            std::string sky = bspSkyName(bytes);
+            bsp_file_t bsp(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+            std::string sky = bsp.entities.empty() ? "" : getEntityValue(bsp.entities[0], "skyname");
             if (skyFacePath(sky, 0).empty()) throw basic_exception("sky name is not a plain file name");
             if (std::find(facts.skies.begin(), facts.skies.end(), sky) == facts.skies.end())
                 facts.skies.push_back(sky);

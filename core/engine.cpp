@@ -41,4 +41,7 @@ void Engine::shutdown() {
     weaponToggles.clear();
     players.clear();
     playerCount.store(0);
+    for (Model_MDL& m : outfitModels) m = Model_MDL();
+    for (Model_MDL& m : weaponModels) m = Model_MDL();
+    for (Model_MDL& m : flagModels) m = Model_MDL();
 }

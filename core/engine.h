@@ -13,13 +13,14 @@
 #include "core/config.h"
 #include "core/gl_window.h"
 #include "core/math3d.h"
-#include "platform/guid.h"
+#include "graphics/studio_model.h"
+#include "platform/session/session_types.h"
 #include "platform/sync.h"
 
 struct frameLimiter_t;
+class sessionPeer_t;
 class Aplayer;
 class AFlag;
-class Model_MDL;
 class snSound;
 class Cchat;
 class Cmp3;
@@ -52,6 +53,7 @@ enum { DAMAGE_NORMAL = 0, DAMAGE_FRIENDLY = 1, DAMAGE_SELF = 2 };
 constexpr int SCREEN_HOME = 1100;
 constexpr int SCREEN_QUIT = -1;
 
+// Several megabytes (the model arrays): made with new, never on the stack.
 class Engine final : public GLWindow {
 public:
     Engine();
@@ -143,10 +145,12 @@ public:
     float explosionDamageMax = 0;
     // The weapon choice state: with the weapon choice code.
 
-    // --- Models and sounds ----------------------------------------------------------------
-    // outfitModels (Model_MDL[30]), weaponModels (Model_MDL[56]), flagModels (Model_MDL[4]),
+    // --- Models and sounds (loaded by init, their data released by shutdown) -------------
+    Model_MDL outfitModels[30];
+    Model_MDL weaponModels[56];  // 28 third-person models, then the 28 first-person ones
+    Model_MDL flagModels[4];
     // sounds (snSound[100]) and the fallback sample from "data/sound/error.wav": with the
-    // studio model and sound code.
+    // sound code.
 
     // --- Effects and world objects ---------------------------------------------------------
     pParticleManager_t* particles = nullptr;
@@ -184,10 +188,10 @@ public:
     int currentTrack = 0;
 
     // --- Session (sessionLock: the session list and the connect state) ------------------------
-    void* dplayPeer = nullptr;     // the session peer handed over at start-up
-    void* dplayHandler = nullptr;  // the session's message handler
-    guid_t applicationGuid;
-    guid_t serviceProviderGuid;
+    sessionPeer_t* dplayPeer = nullptr;        // the session peer handed over at start-up
+    sessionHandler_t dplayHandler = nullptr;   // the session's message handler
+    sessionGuid_t applicationGuid;
+    sessionGuid_t serviceProviderGuid;
     void* deviceAddress = nullptr;
     void* hostAddress = nullptr;
     criticalSection_t sessionLock;

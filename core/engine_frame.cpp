@@ -3,10 +3,12 @@
 
 #include "core/engine.h"
 #include "core/frame_limiter.h"
+#include "map/world.h"
 
 void Engine::frame() {
     // The menus or the game pass and the 2D overlay come between the clocks and the limiter
     // with their own code.
+    world.setProjection(clientWidth, clientHeight);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     updateFrameTime(*frameLimiter);
     updateFrameClock();

@@ -1,8 +1,8 @@
 // engine_init.cpp - Engine::init, Engine::resize and Engine::onUserMessage.
 #include <GL/gl.h>
-#include <GL/glu.h>
 
 #include "core/engine.h"
+#include "map/world.h"
 
 namespace {
 // The fixed OpenGL state every frame relies on.
@@ -58,14 +58,7 @@ void Engine::init() {
 }
 
 void Engine::resize() {
-    // The map's projection takes this over (World::setProjection with the client size);
-    // until then the viewport and a plain perspective.
-    int h = clientHeight > 0 ? clientHeight : 1;
-    glViewport(0, 0, clientWidth, clientHeight);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60.0, double(clientWidth) / double(h), 4.0, 8192.0);
-    glMatrixMode(GL_MODELVIEW);
+    world.setProjection(clientWidth, clientHeight);
     halfWidth = int(clientWidth * 0.5);
     halfHeight = int(clientHeight * 0.5);
 }

@@ -3,26 +3,39 @@
 #include "core/startup.h"
 
 #include <fstream>
+#include <new>
 #include <iostream>
 
 #include "core/engine.h"
 #include "core/exceptions.h"
 #include "core/frame_limiter.h"
+#include "graphics/chat_box.h"
 #include "platform/clock.h"
 #include "platform/com_error.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
 #include "platform/sdl_libraries.h"
+#include "platform/session/session_peer.h"
 
 namespace {
-// The game's session application and the session's transport, handed to the Engine.
-constexpr guid_t applicationGuid{0x02AE835D, 0x9179, 0x485F, {0x83, 0x43, 0x90, 0x1D, 0x32, 0x7C, 0xE7, 0x94}};
-constexpr guid_t serviceProviderGuid{0xEBFE7BA0, 0x628D, 0x11D2, {0xAE, 0x0F, 0x00, 0x60, 0x97, 0xB0, 0x14, 0x11}};
+// The game's session application, handed to the Engine with the session's transport.
+const sessionGuid_t applicationGuid{0x02AE835D, 0x9179, 0x485F, {0x83, 0x43, 0x90, 0x1D, 0x32, 0x7C, 0xE7, 0x94}};
 
-// The outside objects of the session and of the music; null until their layers land.
-void* sessionPeerObject = nullptr;
+// The outside objects: the session peer, and the music decoder once the music code lands.
+sessionPeer_t* sessionPeerObject = nullptr;
 void* musicDecoderObject = nullptr;
+
+// The main text box says when the debug setting is on; otherwise both boxes start empty.
+// (The boxes are made by Engine::init; until it makes them there is nothing to say it in.)
+void showDebugNotice(Engine& e) {
+    if (e.config.debug) {
+        if (e.mainChatBox) e.mainChatBox->addLine("Mode debug RuvoVoro OFF", CCHAT_WHITE);
+        return;
+    }
+    if (e.mainChatBox) e.mainChatBox->clear();
+    if (e.feedChatBox) e.feedChatBox->clear();
+}
 
 // Everything from the Engine's construction to its destruction. Returns the exit status.
 int runEngine() {
@@ -32,12 +45,12 @@ int runEngine() {
         made = new Engine;
         int64_t constructed = nowMs();  // the frame limiter counts from here
         made->applicationGuid = applicationGuid;
-        made->serviceProviderGuid = serviceProviderGuid;
+        made->serviceProviderGuid = sessionSpUdp;
         made->dplayPeer = sessionPeerObject;
         made->filterGraph = musicDecoderObject;
         engine = made;
-        // The session's message handler and the network card's address come with the
-        // session and account code (dplayHandler, readMacAddress).
+        // The session's message handler (dplayHandler) and the network card's address
+        // (readMacAddress into macAddress) are set here by the network code as it lands.
         if (resolvePath("data/config.ini").empty()) made->config.save();
 
         try {
@@ -50,8 +63,7 @@ int runEngine() {
         }
         if (status == 0) {
             made->chatSocket = 0;
-            // With config.debug, mainChatBox gets "Mode debug RuvoVoro OFF" in CCHAT_WHITE;
-            // otherwise mainChatBox and feedChatBox are emptied (with the text box code).
+            showDebugNotice(*made);
             runMessageLoop(*made);
             std::cerr << "frames: " << made->framesRun << " in " << (nowMs() - constructed) << " ms" << std::endl;
         }
@@ -59,8 +71,9 @@ int runEngine() {
         std::cerr << COM_ERROR_CAPTION << ": " << e.boxText() << std::endl;
         showComError(e);
     }
-    // The session peer is closed first (with the session code), so that no session callback
-    // runs while the Engine goes; Engine::shutdown then waits for the other threads.
+    // The session peer is closed first, so that no session callback runs while the Engine
+    // goes; Engine::shutdown then waits for the other threads.
+    if (sessionPeerObject) sessionPeerObject->Close(0);
     if (made) {
         made->shutdown();
         delete made;
@@ -71,9 +84,10 @@ int runEngine() {
 }  // namespace
 
 int createComObjects() {
-    // The session peer and the music decoder are made here by their layers as they land;
-    // a failure returns non-zero and the game is skipped.
-    return 0;
+    // The music decoder is made here too once the music code lands; a failure returns
+    // non-zero and the game is skipped.
+    sessionPeerObject = new (std::nothrow) sessionPeer_t;
+    return sessionPeerObject ? 0 : 1;
 }
 
 void runMessageLoop(Engine& e) {
@@ -98,8 +112,9 @@ int WinMain() {
     int status = 0;
     if (createComObjects() == 0) status = runEngine();
 
-    sessionPeerObject = nullptr;
     musicDecoderObject = nullptr;
+    delete sessionPeerObject;  // already closed
+    sessionPeerObject = nullptr;
     delete playerContextLock;
     playerContextLock = nullptr;
 

@@ -1,6 +1,9 @@
 // map_box.h - the create-game screen's scrollable list of maps with its scroll buttons and thumb.
 #pragma once
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,8 +27,13 @@ public:
     template <class List>
     void setMapList(const List* list) {
         std::vector<std::string> names;
-        if (list)
-            for (int i = 0; i < list->count; ++i) names.emplace_back(list->entries[i].name);
+        if (list) {
+            const int count = std::min(list->count, int(std::size(list->entries)));
+            for (int i = 0; i < count; ++i) {
+                const auto& name = list->entries[i].name;
+                names.emplace_back(name, strnlen(name, sizeof name));
+            }
+        }
         setMapNames(list ? &names : nullptr);
     }
     // Null: no list (nothing listed). The selected index is kept.

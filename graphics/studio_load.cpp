@@ -31,6 +31,7 @@
 #include <cstring>
 
 #include "core/exceptions.h"
+#include "graphics/image.h"
 #include "graphics/studio_model.h"
 #include "platform/paths.h"
 
@@ -113,7 +114,7 @@ void readTextures(const fileView& f, studioTextures_t& out) {
         t.width = f.i32(r + 68);
         t.height = f.i32(r + 72);
         long long pixels = f.i32(r + 76);
-        if ((long long)t.width <= 0 || t.height <= 0) f.fail("texture %lld has no pixels (%lld wide)", i, (long long)t.width);
+        if (t.width <= 0 || t.height <= 0) f.fail("texture %lld has no pixels (%lld wide)", i, (long long)t.width);
         if (!f.within(pixels, (long long)t.width * t.height + 768))
             f.fail("texture %lld pixels or palette at %lld past the end", i, pixels);
         t.index = unsigned(pixels);
@@ -354,11 +355,6 @@ std::string studioGroupPath(const std::string& modelPath, int group) {
     return base + tail;
 }
 
-bool loadSequenceGroupFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::fprintf(stderr, "%s\n", path.c_str());
-    return readStudioFileFromDisk(path, out);
-}
-
 std::shared_ptr<studioFile_t> readStudioFiles(const std::string& path, const studioReadFn& read) {
     auto m = std::make_shared<studioFile_t>();
     if (!read(path, m->bytes)) throw basic_exception((path + ": cannot be read").c_str());
@@ -435,7 +431,7 @@ void Model_MDL::makeGlTexture(studioTexture_t& texture, const unsigned char* pix
     std::vector<unsigned char> rgba(size_t(outW) * outH * 4);
     resampleStudioTexture(pixels, palette, texture.width, texture.height, rgba.data(), outW, outH);
     glGenTextures(1, &nextTextureName);
-    glBindTexture(GL_TEXTURE_2D, nextTextureName);
+    bindTexture(nextTextureName);
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA, outW, outH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -472,7 +468,6 @@ void Model_MDL::load(const char* path, bool twist) {
         const unsigned char* pixels = bytes.data() + t.index;
         makeGlTexture(t, pixels, pixels + (long long)t.width * t.height);
     }
-    files->texturesUploaded = true;
     GLuint next = nextTextureName;
     attachFiles(std::move(files), twist);
     nextTextureName = next;

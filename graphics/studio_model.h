@@ -108,7 +108,6 @@ struct studioFile_t {
     std::vector<studioAttachment_t> attachments;
     studioTextures_t ownTextures;   // the model file's own (empty when a texture file serves)
     studioTextures_t fileTextures;  // the texture file's
-    bool texturesUploaded = false;
 };
 
 // Reads one companion or model file whole; false when it cannot be opened or read.
@@ -124,9 +123,6 @@ std::string studioGroupPath(const std::string& modelPath, int group);
 
 // Reads a file whole through the case-insensitive path lookup (the reader load uses).
 bool readStudioFileFromDisk(const std::string& path, std::vector<unsigned char>& out);
-
-// Reads a sequence-group file whole (writes its path to the standard error stream).
-bool loadSequenceGroupFile(const std::string& path, std::vector<unsigned char>& out);
 
 // Texture resampling to powers of two up to 256: each output texel averages four palette
 // colours. out receives outW x outH RGBA texels, row by row.

@@ -6,11 +6,11 @@
 // start, and at each offset a miptex header whose first 40 bytes we keep.
 #include "map/bsp_file.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "core/exceptions.h"
+#include "map/file_refusal.h"
 #include "platform/paths.h"
 
 static_assert(sizeof(bspPlane_t) == 20);
@@ -36,15 +36,6 @@ struct lumpEntry_t {
     int64_t length;
 };
 
-[[noreturn]] void refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void refuse(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    throw basic_exception(text);
-}
 
 int32_t readInt32(const unsigned char* p) {
     int32_t v;
@@ -83,11 +74,11 @@ void bsp_file_t::read(const unsigned char* data, size_t length) {
         lumps[i].offset = readInt32(data + 4 + 8 * i);
         lumps[i].length = readInt32(data + 8 + 8 * i);
         if (lumps[i].offset < 0 || lumps[i].length < 0)
-            refuse("bsp: %s lump has a negative offset or length", lumpNames[i]);
+            refuseFile("bsp: %s lump has a negative offset or length", lumpNames[i]);
         if (lumps[i].offset + lumps[i].length > int64_t(length))
-            refuse("bsp: %s lump ends past the end of the file", lumpNames[i]);
+            refuseFile("bsp: %s lump ends past the end of the file", lumpNames[i]);
         if (lumps[i].length % lumpRecordSize[i] != 0)
-            refuse("bsp: %s lump length %lld is not a multiple of %d", lumpNames[i], (long long)lumps[i].length,
+            refuseFile("bsp: %s lump length %lld is not a multiple of %d", lumpNames[i], (long long)lumps[i].length,
                    lumpRecordSize[i]);
     }
 
@@ -134,14 +125,14 @@ void bsp_file_t::readTextures(const unsigned char* data, size_t offset, size_t l
     textureHeaders.clear();
     if (length == 0) return;
     const unsigned char* lump = data + offset;
-    if (length < 4) refuse("bsp: textures lump shorter than its count");
+    if (length < 4) refuseFile("bsp: textures lump shorter than its count");
     int64_t count = readInt32(lump);
-    if (count < 0 || 4 + 4 * count > int64_t(length)) refuse("bsp: textures lump count %lld out of range", (long long)count);
+    if (count < 0 || 4 + 4 * count > int64_t(length)) refuseFile("bsp: textures lump count %lld out of range", (long long)count);
     textureHeaders.resize(size_t(count));
     for (int64_t i = 0; i < count; ++i) {
         int64_t at = readInt32(lump + 4 + 4 * i);
         if (at < 0 || at + int64_t(sizeof(bspTextureHeader_t)) > int64_t(length))
-            refuse("bsp: texture %lld header offset out of the textures lump", (long long)i);
+            refuseFile("bsp: texture %lld header offset out of the textures lump", (long long)i);
         std::memcpy(&textureHeaders[size_t(i)], lump + at, sizeof(bspTextureHeader_t));
     }
 }

@@ -1,8 +1,8 @@
 // bsp_validate.cpp - every index and range of a read BSP file checked before any of it is used.
-#include <cstdarg>
 #include <cstdio>
 
 #include "core/exceptions.h"
+#include "map/file_refusal.h"
 #include "map/bsp_file.h"
 #include "map/face_extents.h"
 
@@ -11,15 +11,6 @@ namespace {
 constexpr int CONTENTS_SOLID = -2;
 constexpr uint32_t MAX_TEXTURE_SIDE = 4096;
 
-[[noreturn]] void refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void refuse(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    throw basic_exception(text);
-}
 
 bool childInRange(const bsp_file_t& bsp, int64_t child) {
     if (child >= 0) return child < int64_t(bsp.nodes.size());
@@ -44,7 +35,7 @@ void checkNodeCycles(const bsp_file_t& bsp) {
             }
             int child = bsp.nodes[size_t(node)].children[next++];
             if (child < 0) continue;
-            if (state[size_t(child)] == 1) refuse("bsp: node %d: the node tree has a cycle", child);
+            if (state[size_t(child)] == 1) refuseFile("bsp: node %d: the node tree has a cycle", child);
             if (state[size_t(child)] == 0) {
                 state[size_t(child)] = 1;
                 stack.push_back({child, 0});
@@ -57,70 +48,70 @@ void checkNodeCycles(const bsp_file_t& bsp) {
 
 void bsp_file_t::validate() const {
     const int64_t numFaces = int64_t(faces.size());
-    if (models.empty()) refuse("bsp: the map has no models");
-    if (leafs.empty() || leafs[0].contents != CONTENTS_SOLID) refuse("bsp: leaf 0 is not the solid outside leaf");
+    if (models.empty()) refuseFile("bsp: the map has no models");
+    if (leafs.empty() || leafs[0].contents != CONTENTS_SOLID) refuseFile("bsp: leaf 0 is not the solid outside leaf");
 
     for (size_t i = 0; i < textureHeaders.size(); ++i) {
         const bspTextureHeader_t& h = textureHeaders[i];
         if (h.width < 1 || h.width > MAX_TEXTURE_SIDE || h.height < 1 || h.height > MAX_TEXTURE_SIDE)
-            refuse("bsp: texture %zu: size %ux%u out of range", i, h.width, h.height);
+            refuseFile("bsp: texture %zu: size %ux%u out of range", i, h.width, h.height);
     }
     for (size_t i = 0; i < texinfo.size(); ++i)
         if (texinfo[i].miptex < 0 || texinfo[i].miptex >= int64_t(textureHeaders.size()))
-            refuse("bsp: texinfo %zu: miptex %d out of range", i, texinfo[i].miptex);
+            refuseFile("bsp: texinfo %zu: miptex %d out of range", i, texinfo[i].miptex);
     for (size_t i = 0; i < edges.size(); ++i)
         for (int16_t v : edges[i].v)
-            if (v < 0 || v >= int64_t(vertexes.size())) refuse("bsp: edge %zu: vertex %d out of range", i, v);
+            if (v < 0 || v >= int64_t(vertexes.size())) refuseFile("bsp: edge %zu: vertex %d out of range", i, v);
     for (size_t i = 0; i < surfedges.size(); ++i) {
         int64_t e = surfedges[i];
         if (e < 0) e = -e;
-        if (e >= int64_t(edges.size())) refuse("bsp: surfedge %zu: edge %d out of range", i, surfedges[i]);
+        if (e >= int64_t(edges.size())) refuseFile("bsp: surfedge %zu: edge %d out of range", i, surfedges[i]);
     }
 
     for (size_t i = 0; i < faces.size(); ++i) {
         const bspFace_t& f = faces[i];
         if (f.planenum < 0 || f.planenum >= int64_t(planes.size()))
-            refuse("bsp: face %zu: plane %d out of range", i, f.planenum);
+            refuseFile("bsp: face %zu: plane %d out of range", i, f.planenum);
         if (f.texinfo < 0 || f.texinfo >= int64_t(texinfo.size()))
-            refuse("bsp: face %zu: texinfo %d out of range", i, f.texinfo);
+            refuseFile("bsp: face %zu: texinfo %d out of range", i, f.texinfo);
         if (f.numedges < 3 || f.numedges > MAX_FACE_VERTICES)
-            refuse("bsp: face %zu: %d edges (3 to %d allowed)", i, f.numedges, MAX_FACE_VERTICES);
+            refuseFile("bsp: face %zu: %d edges (3 to %d allowed)", i, f.numedges, MAX_FACE_VERTICES);
         if (f.firstedge < 0 || int64_t(f.firstedge) + f.numedges > int64_t(surfedges.size()))
-            refuse("bsp: face %zu: firstedge+numedges past surfedges", i);
+            refuseFile("bsp: face %zu: firstedge+numedges past surfedges", i);
         const bspTexinfo_t& info = texinfo[size_t(f.texinfo)];
         faceExtents_t ext = computeFaceExtents(*this, f);
         if (faceHasLightmap(f, info, ext)) {
             int64_t bytes = int64_t(ext.lightmapWidth) * ext.lightmapHeight * 3;
             if (f.lightofs < 0 || int64_t(f.lightofs) + bytes > int64_t(lighting.size()))
-                refuse("bsp: face %zu: lightmap past the lighting lump", i);
+                refuseFile("bsp: face %zu: lightmap past the lighting lump", i);
         }
     }
 
     for (size_t i = 0; i < nodes.size(); ++i) {
         const bspNode_t& n = nodes[i];
         if (n.planenum < 0 || n.planenum >= int64_t(planes.size()))
-            refuse("bsp: node %zu: plane %d out of range", i, n.planenum);
+            refuseFile("bsp: node %zu: plane %d out of range", i, n.planenum);
         for (int16_t c : n.children)
-            if (!childInRange(*this, c)) refuse("bsp: node %zu: child %d out of range", i, c);
+            if (!childInRange(*this, c)) refuseFile("bsp: node %zu: child %d out of range", i, c);
     }
     checkNodeCycles(*this);
 
     for (size_t i = 0; i < marksurfaces.size(); ++i)
-        if (marksurfaces[i] >= numFaces) refuse("bsp: marksurface %zu: face %u out of range", i, marksurfaces[i]);
+        if (marksurfaces[i] >= numFaces) refuseFile("bsp: marksurface %zu: face %u out of range", i, marksurfaces[i]);
     for (size_t i = 0; i < leafs.size(); ++i) {
         const bspLeaf_t& l = leafs[i];
         if (int64_t(l.firstMarkSurface) + l.numMarkSurfaces > int64_t(marksurfaces.size()))
-            refuse("bsp: leaf %zu: marksurfaces past their lump", i);
+            refuseFile("bsp: leaf %zu: marksurfaces past their lump", i);
         if (l.visofs >= int64_t(visibility.size()) && l.visofs >= 0)
-            refuse("bsp: leaf %zu: visibility offset %d past the lump", i, l.visofs);
+            refuseFile("bsp: leaf %zu: visibility offset %d past the lump", i, l.visofs);
     }
 
     for (size_t i = 0; i < models.size(); ++i) {
         const bspModel_t& m = models[i];
         if (m.firstface < 0 || m.numfaces < 0 || int64_t(m.firstface) + m.numfaces > numFaces)
-            refuse("bsp: model %zu: faces out of range", i);
-        if (!childInRange(*this, m.headnode[0])) refuse("bsp: model %zu: head node %d out of range", i, m.headnode[0]);
+            refuseFile("bsp: model %zu: faces out of range", i);
+        if (!childInRange(*this, m.headnode[0])) refuseFile("bsp: model %zu: head node %d out of range", i, m.headnode[0]);
     }
     if (models[0].visleafs < 0 || models[0].visleafs >= int64_t(leafs.size()))
-        refuse("bsp: model 0: %d visible leaves out of range", models[0].visleafs);
+        refuseFile("bsp: model 0: %d visible leaves out of range", models[0].visleafs);
 }

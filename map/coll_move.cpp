@@ -2,7 +2,9 @@
 // other players' hulls.
 #include "map/coll_move.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -12,11 +14,6 @@ double floorLimit()
 {
     static const double limit = std::cos(60.0f * 3.1415927f / 180.0f);
     return limit;
-}
-
-vec3d_t widen(float x, float y, float z)
-{
-    return {x, y, z};
 }
 
 // The step behind a vertical wall just hit at contact (the move's direction was move, the wall's normal
@@ -82,7 +79,7 @@ void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes,
         scratch.moved.resize(needed);  // before any pointer into the pool is taken
     size_t slot = 0;
     for (const playerBox_t& p : players) {
-        const vec3d_t offset = widen(p.position.x, p.position.y, p.position.z);
+        const vec3d_t offset = widen(p.position);
         for (const collBox_t* hull : shapesOf(p)) {
             copyCollBoxMoved(offset, scratch.moved[slot], *hull);
             scratch.hulls.push_back(&scratch.moved[slot]);
@@ -90,6 +87,38 @@ void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes,
         }
     }
 }
+
+namespace {
+
+// Whether one of the samples start + unit * step * i, i = 1 .. count, lies within the hull's bounds. Only
+// the samples on the stretch of the line inside the bounds can, so a long move costs no more than a short
+// one; the stretch's end samples are tested with their neighbours against rounding.
+bool sampleWithinBounds(const collBox_t& hull, const vec3d_t& start, const vec3d_t& unit, double step, double count)
+{
+    double lo = step, hi = step * count;
+    for (int a = 0; a < 3; ++a) {
+        if (unit[a] == 0) {
+            if (!(start[a] >= hull.boundsMin[a] && start[a] <= hull.boundsMax[a]))
+                return false;
+            continue;
+        }
+        double t1 = (hull.boundsMin[a] - start[a]) / unit[a], t2 = (hull.boundsMax[a] - start[a]) / unit[a];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        lo = std::max(lo, t1);
+        hi = std::min(hi, t2);
+    }
+    if (!(lo <= hi + step))
+        return false;
+    const double first = std::max(1.0, std::ceil(lo / step) - 1), last = std::min(count, std::floor(hi / step) + 1);
+    for (double i : {first, first + 1, last - 1, last})
+        if (i >= 1 && i <= count && i >= first && i <= last &&
+            hull.boundsContain(vec3dAdd(start, vec3dScale(unit, step * i))))
+            return true;
+    return false;
+}
+
+}  // namespace
 
 bool sweepBoxes(std::span<const collBox_t* const> hulls, const vec3d_t& start, const vec3d_t& move,
                 double& fraction, vec3d_t& normal, double step)
@@ -99,14 +128,12 @@ bool sweepBoxes(std::span<const collBox_t* const> hulls, const vec3d_t& start, c
     if (!(length > 0) || !std::isfinite(length))
         return false;
     const vec3d_t unit = vec3dDiv(move, length);
-    const long long samples = static_cast<long long>(length / step);
+    const double samples = std::floor(length / step);
     const vec3d_t end = vec3dAdd(start, move);
     bool hit = false;
     for (const collBox_t* hull : hulls) {
-        bool near = hull->boundsContain(start) || hull->boundsContain(end);
-        for (long long i = 1; i <= samples && !near; ++i)
-            near = hull->boundsContain(vec3dAdd(start, vec3dScale(unit, step * static_cast<double>(i))));
-        if (!near)
+        if (!hull->boundsContain(start) && !hull->boundsContain(end) &&
+            !sampleWithinBounds(*hull, start, unit, step, samples))
             continue;
         double f;
         vec3d_t n;

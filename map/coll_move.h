@@ -20,6 +20,11 @@ struct playerBox_t {
     unsigned char crouching = 0;
 };
 
+inline vec3d_t widen(const vec3_t& v)
+{
+    return {v.x, v.y, v.z};
+}
+
 using hullList_t = std::vector<const collBox_t*>;
 using ownedHulls_t = std::vector<std::unique_ptr<collBox_t>>;
 

@@ -2,6 +2,9 @@
 // against the loaded map.
 #include "map/coll_world.h"
 
+#include <cstdio>
+
+#include "graphics/chat_box.h"
 #include "map/coll_grid.h"
 #include "map/world.h"
 
@@ -20,13 +23,21 @@ const faceList_t* cellFor(World& world, const vec3_t& p)
     return world.grid->cellAt(p.x, p.y, p.z);
 }
 
-void appendCellHulls(hullList_t& hulls, const faceList_t* cell, int boxIndex)
+// The hulls of the given box of every face of the cell. A face that cannot be read (none, or without that
+// hull) is reported in the World's centre text box as "<operation>: erreur lecture face" and skipped.
+void appendCellHulls(World& world, const char* operation, hullList_t& hulls, const faceList_t* cell, int boxIndex)
 {
     if (!cell)
         return;
-    for (const mapFace_t* face : *cell)
-        if (face->boxes[boxIndex])
+    for (const mapFace_t* face : *cell) {
+        if (face && face->boxes[boxIndex]) {
             hulls.push_back(face->boxes[boxIndex]);
+        } else if (world.messageBox) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%s: erreur lecture face", operation);
+            world.messageBox->addLine(text, CCHAT_WHITE);
+        }
+    }
 }
 
 moveScratch_t& scratchOf(World& world)
@@ -36,11 +47,6 @@ moveScratch_t& scratchOf(World& world)
     moveScratch_t& s = *world.moveScratch;
     s.hulls.clear();
     return s;
-}
-
-vec3d_t widen(const vec3_t& v)
-{
-    return {v.x, v.y, v.z};
 }
 
 }  // namespace
@@ -117,7 +123,7 @@ bool collideWithBoxes(bool& hitCeiling, bool& stepped, World& world, int boxInde
 {
     boxIndex = checkedBox(boxIndex);
     moveScratch_t& scratch = scratchOf(world);
-    appendCellHulls(scratch.hulls, cellFor(world, target), boxIndex);
+    appendCellHulls(world, "collideWithBoxes", scratch.hulls, cellFor(world, target), boxIndex);
     appendPlayerHulls(scratch, world.playerShapes, boxIndex, players);
     vec3d_t to = widen(target);
     const bool collided = slideMove(scratch.hulls, onGround, hitCeiling, stepped, to, sweepSampleStep, widen(start));
@@ -128,7 +134,7 @@ bool collideWithBoxes(bool& hitCeiling, bool& stepped, World& world, int boxInde
 bool inBoxes(World& world, std::span<const playerBox_t> players, const vec3_t& point)
 {
     moveScratch_t& scratch = scratchOf(world);
-    appendCellHulls(scratch.hulls, cellFor(world, point), BOX_STANDING);
+    appendCellHulls(world, "inBoxes", scratch.hulls, cellFor(world, point), BOX_STANDING);
     appendPlayerHulls(scratch, world.playerShapes, BOX_STANDING, players);
     return hullContaining(scratch.hulls, widen(point)) != nullptr;
 }
@@ -137,7 +143,7 @@ vec3_t& getOutCollBox(World& world, vec3_t& out, int boxIndex, const vec3_t& poi
 {
     boxIndex = checkedBox(boxIndex);
     moveScratch_t& scratch = scratchOf(world);
-    appendCellHulls(scratch.hulls, cellFor(world, point), boxIndex);
+    appendCellHulls(world, "getOutCollBox", scratch.hulls, cellFor(world, point), boxIndex);
     const vec3d_t p = pushOutOfHulls(scratch.hulls, boxIndex, widen(point));
     out = vec3_t(float(p.x), float(p.y), float(p.z));
     return out;

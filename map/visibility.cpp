@@ -1,9 +1,7 @@
 // visibility.cpp - visibility rows to lists of leaf numbers, and the World's per-leaf lists.
 #include "map/visibility.h"
 
-#include <cstdio>
-
-#include "core/exceptions.h"
+#include "map/file_refusal.h"
 #include "map/world.h"
 
 void decodeVisibilityRow(const uint8_t* vis, size_t visLength, int visofs, int visleafs, int leafCount,
@@ -11,29 +9,19 @@ void decodeVisibilityRow(const uint8_t* vis, size_t visLength, int visofs, int v
     out.clear();
     size_t pos = size_t(visofs);
     int64_t n = 1;
-    char text[128];
     while (n < visleafs) {
-        if (pos >= visLength) {
-            std::snprintf(text, sizeof text, "bsp: visibility row at %d runs past the lump", visofs);
-            throw basic_exception(text);
-        }
+        if (pos >= visLength) refuseFile("bsp: visibility row at %d runs past the lump", visofs);
         uint8_t b = vis[pos++];
         if (b != 0) {
             for (int k = 0; k < 8; ++k) {
                 if (!(b & (1u << k))) continue;
-                if (n + k >= leafCount) {
-                    std::snprintf(text, sizeof text, "bsp: visibility row at %d names leaf %lld of %d", visofs,
-                                  (long long)(n + k), leafCount);
-                    throw basic_exception(text);
-                }
+                if (n + k >= leafCount)
+                    refuseFile("bsp: visibility row at %d names leaf %lld of %d", visofs, (long long)(n + k), leafCount);
                 out.push_back(int(n + k));
             }
             n += 8;
         } else {
-            if (pos >= visLength) {
-                std::snprintf(text, sizeof text, "bsp: visibility row at %d runs past the lump", visofs);
-                throw basic_exception(text);
-            }
+            if (pos >= visLength) refuseFile("bsp: visibility row at %d runs past the lump", visofs);
             n += 8 * int64_t(vis[pos++]);
         }
     }

@@ -9,10 +9,10 @@
 
 #include <strings.h>
 
-#include <cstdarg>
 #include <cstring>
 
 #include "core/exceptions.h"
+#include "map/file_refusal.h"
 #include "platform/paths.h"
 
 static_assert(sizeof(wadEntry_t) == 32);
@@ -23,15 +23,6 @@ constexpr int64_t MIPTEX_HEADER = 40;
 constexpr int64_t PALETTE_BYTES = 256 * 3;
 constexpr uint32_t MAX_SIDE = 4096;
 
-[[noreturn]] void refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void refuse(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    throw basic_exception(text);
-}
 
 uint32_t readU32(const unsigned char* p) {
     uint32_t v;
@@ -83,8 +74,8 @@ void wadFile_t::readDirectory() {
         for (int i = 0; i < lumpCount; ++i) {
             const wadEntry_t& e = directory[size_t(i)];
             if (e.filepos < 0 || e.disksize < 0 || int64_t(e.filepos) + e.disksize > fileSize)
-                refuse("wad %s: lump %d lies outside the file", path.c_str(), i);
-            if (e.size != e.disksize) refuse("wad %s: lump %d is compressed", path.c_str(), i);
+                refuseFile("wad %s: lump %d lies outside the file", path.c_str(), i);
+            if (e.size != e.disksize) refuseFile("wad %s: lump %d is compressed", path.c_str(), i);
         }
     } catch (...) {
         std::fclose(file);
@@ -108,20 +99,20 @@ void wadFile_t::readTexture(const char* name, wadImage_t& out) {
     if (!entry) return;
 
     const int64_t size = entry->disksize;
-    if (size < MIPTEX_HEADER) refuse("wad %s: texture %s: lump too short", path.c_str(), name);
+    if (size < MIPTEX_HEADER) refuseFile("wad %s: texture %s: lump too short", path.c_str(), name);
     std::vector<unsigned char> lump(static_cast<size_t>(size));
     if (std::fseek(file, entry->filepos, SEEK_SET) != 0 || std::fread(lump.data(), 1, lump.size(), file) != lump.size())
-        refuse("wad %s: texture %s: read failed", path.c_str(), name);
+        refuseFile("wad %s: texture %s: read failed", path.c_str(), name);
 
     uint32_t width = readU32(&lump[16]), height = readU32(&lump[20]);
     uint32_t offsets[4];
     for (int i = 0; i < 4; ++i) offsets[i] = readU32(&lump[size_t(24 + 4 * i)]);
     if (width < 1 || width > MAX_SIDE || height < 1 || height > MAX_SIDE)
-        refuse("wad %s: texture %s: size %ux%u out of range", path.c_str(), name, width, height);
+        refuseFile("wad %s: texture %s: size %ux%u out of range", path.c_str(), name, width, height);
     const int64_t pixels = int64_t(width) * height;
     const int64_t palette = int64_t(offsets[3]) + int64_t(width / 8) * (height / 8) + 2;
     if (int64_t(offsets[0]) + pixels > size || palette + PALETTE_BYTES > size)
-        refuse("wad %s: texture %s: mip data past its lump", path.c_str(), name);
+        refuseFile("wad %s: texture %s: mip data past its lump", path.c_str(), name);
 
     const unsigned char* index = &lump[offsets[0]];
     const unsigned char* colours = &lump[size_t(palette)];

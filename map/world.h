@@ -18,6 +18,8 @@
 struct collBox_t;
 struct collGrid_t;
 struct moveScratch_t;
+struct rayHit_t;
+struct traceRecord_t;
 class Cchat;
 
 // A drawn brush entity: the centre of its model's bounds, its render mode and amount (0 to 1)
@@ -86,6 +88,13 @@ public:
     void releaseCollision();
     // Whether the 60-unit cube around the point touches a ladder's bounds.
     bool touchesLadder(float x, float y, float z) const;
+
+    // Shot traces and sphere queries against the map faces (the trace code provides them).
+    void traceFaceChain(const mapFace_t* first, traceRecord_t& record) const;
+    rayHit_t traceLine(const vec3_t& start, const vec3_t& delta) const;
+    rayHit_t traceLineSolid(const vec3_t& start, const vec3_t& delta) const;
+    vec3_t slideSphere(const vec3_t& position, const vec3_t& velocity, float depth);
+    rayHit_t sweepSphere(const vec3_t& position, const vec3_t& velocity, float radius) const;
 
     // Collision state (filled by the collision code).
     std::vector<collBox_t*> playerShapes[4];  // index = mover crouching + 2 * other crouching

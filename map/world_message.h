@@ -1,8 +1,7 @@
-// world_message.h - the map's messages to the player (the centre text box once it exists).
+// world_message.h - the map's messages to the player, in the centre text box.
 #pragma once
 
-// Colour codes of the text boxes.
-constexpr int WORLD_MESSAGE_WHITE = 2;
+#include "graphics/chat_box.h"
 
-// Prints a line for the player; until the text boxes exist it goes to the standard error stream.
-void worldMessage(const char* text, int colour = WORLD_MESSAGE_WHITE);
+// Prints a line in the World's centre text box; before the box is set, on the standard error stream.
+void worldMessage(const char* text, int colour = CCHAT_WHITE);

@@ -14,6 +14,7 @@ void keepGlDriverLoaded() {
     static std::once_flag once;
     std::call_once(once, [] {
         // Debian's Mesa drivers are one file under several names: pinning one pins them all.
+        ::dlopen("libGLX_mesa.so.0", RTLD_LAZY | RTLD_NODELETE);
         const char* dirs[] = {std::getenv("LIBGL_DRIVERS_PATH"), "/usr/lib/x86_64-linux-gnu/dri", "/usr/lib/dri"};
         for (const char* dir : dirs) {
             if (!dir) continue;

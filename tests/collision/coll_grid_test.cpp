@@ -7,13 +7,14 @@
 
 #include "core/exceptions.h"
 #include "map/coll_grid.h"
+#include "map/map_face.h"
 
 namespace {
 
-// Distinct face identities; the grid never reads through them.
+// Face records standing for the map's faces: the grid only keeps their addresses.
 struct fakeFaces_t {
-    alignas(16) char storage[4096][16];
-    mapFace_t* operator[](size_t i) { return reinterpret_cast<mapFace_t*>(storage[i]); }
+    std::vector<mapFace_t> faces = std::vector<mapFace_t>(1024);
+    mapFace_t* operator[](size_t i) { return &faces[i]; }
 };
 
 gridFace_t boxFace(fakeFaces_t& ids, size_t id, vec3d_t lo, vec3d_t hi, bool collidable = true)

@@ -205,6 +205,64 @@ TEST(PushOutOfHulls, LeavesASlopeInOnePush)
     }
 }
 
+// The sweep as the samples define it: a hull's faces are tested when the start, the end or a point every
+// step along the move lies within its bounds.
+bool sampledSweep(const hullList_t& hulls, const vec3d_t& start, const vec3d_t& move, double& fraction, vec3d_t& normal)
+{
+    fraction = 1;
+    const double length = vec3dLength(move);
+    if (length == 0)
+        return false;
+    const vec3d_t unit = vec3dDiv(move, length);
+    const long long k = static_cast<long long>(length / sweepSampleStep);
+    bool hit = false;
+    for (const collBox_t* hull : hulls) {
+        bool near = hull->boundsContain(start) || hull->boundsContain(vec3dAdd(start, move));
+        for (long long i = 1; i <= k && !near; ++i)
+            near = hull->boundsContain(vec3dAdd(start, vec3dScale(unit, sweepSampleStep * double(i))));
+        double f;
+        vec3d_t n;
+        if (near && hull->segmentCrosses(start, move, f, n) && f < fraction) {
+            fraction = f;
+            normal = n;
+            hit = true;
+        }
+    }
+    return hit;
+}
+
+TEST(SweepBoxes, LongMovesFindWhatTheSamplesFind)
+{
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> unit(0, 1);
+    hullScene s;
+    for (int b = 0; b < 20; ++b) {
+        const vec3d_t lo{std::floor(unit(rng) * 3000) - 1500, std::floor(unit(rng) * 3000) - 1500,
+                         std::floor(unit(rng) * 600) - 300};
+        s.addBrush(lo, vec3dAdd(lo, {4 + std::floor(unit(rng) * 200), 4 + std::floor(unit(rng) * 200),
+                                     4 + std::floor(unit(rng) * 100)}));
+    }
+    int hits = 0;
+    for (int box : {BOX_STANDING, BOX_SMALL}) {
+        const hullList_t hulls = s.list(box);
+        for (int k = 0; k < 3000; ++k) {
+            const vec3d_t start{unit(rng) * 3400 - 1700, unit(rng) * 3400 - 1700, unit(rng) * 800 - 400};
+            const vec3d_t move{unit(rng) * 3400 - 1700, unit(rng) * 3400 - 1700, (unit(rng) - 0.5) * (k % 3 ? 800 : 0)};
+            double f1, f2;
+            vec3d_t n1, n2;
+            const bool a = sweepBoxes(hulls, start, move, f1, n1, sweepSampleStep);
+            const bool b = sampledSweep(hulls, start, move, f2, n2);
+            ASSERT_EQ(a, b) << k;
+            if (a) {
+                ++hits;
+                EXPECT_EQ(f1, f2);
+                EXPECT_EQ(n1, n2);
+            }
+        }
+    }
+    EXPECT_GT(hits, 150);
+}
+
 // Random scenes of brushes and slopes; random slides from points at least 0.1 clear of every hull, then
 // the push out, as the local player's frame runs them.
 TEST(SlideMove, SlidesFromClearPointsEndOutsideEveryHull)

@@ -5,7 +5,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "graphics/chat_box.h"
 #include "map/coll_grid.h"
 #include "map/coll_world.h"
 #include "testbed_fixture.h"
@@ -69,6 +72,38 @@ TEST_F(OnTestbed, GetOutCollBoxPushesStandingOnceAndCrouchingUntilOut)
     // In the open, nothing moves.
     getOutCollBox(*map, out, BOX_STANDING, {500, 900, 100});
     EXPECT_EQ(out.z, 100);
+}
+
+TEST_F(OnTestbed, FacesWithoutTheirHullAreReportedAndSkipped)
+{
+    Cchat box(0, 0, 5, nullptr);
+    map->messageBox = &box;
+    // The floor under this point loses its hulls for a moment.
+    const vec3_t above{500, 900, 20};
+    mapFace_t* floor = nullptr;
+    for (mapFace_t* face : *map->grid->cellAt(above.x, above.y, above.z))
+        if (face->boxes[BOX_STANDING]->sourceNormal.z == 1 && face->boxes[BOX_STANDING]->contains({500, 900, 20}))
+            floor = face;
+    ASSERT_NE(floor, nullptr);
+    collBox_t* saved[3] = {floor->boxes[0], floor->boxes[1], floor->boxes[2]};
+    floor->boxes[0] = floor->boxes[1] = nullptr;
+    EXPECT_FALSE(inBoxes(*map, {}, above));
+    vec3_t out;
+    EXPECT_EQ(getOutCollBox(*map, out, BOX_CROUCHING, above).z, above.z);
+    bool ceiling, stepped, ground;
+    vec3_t target = above - vec3_t(0, 0, 10);
+    collideWithBoxes(ceiling, stepped, *map, BOX_STANDING, ground, {}, above, target);
+    EXPECT_FALSE(ground);
+    for (int b = 0; b < 3; ++b)
+        floor->boxes[b] = saved[b];
+    map->messageBox = nullptr;
+    std::vector<std::string> texts;
+    for (const chatLine_t& line : box.lines()) {
+        texts.push_back(line.text);
+        EXPECT_EQ(line.colour, CCHAT_WHITE);
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"inBoxes: erreur lecture face", "getOutCollBox: erreur lecture face",
+                                               "collideWithBoxes: erreur lecture face"}));
 }
 
 TEST(CollideWithoutMap, NothingBlocksAndNothingMoves)

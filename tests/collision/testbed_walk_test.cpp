@@ -2,6 +2,8 @@
 // ceilings, a crawl space, a ladder, brush entities that block or not, and another player.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "map/coll_grid.h"
 #include "map_walker.h"
 #include "testbed_fixture.h"
@@ -22,6 +24,32 @@ TEST_F(OnTestbed, MapHullsAndGridAreBuiltAtLoad)
     EXPECT_EQ(map->grid->cellCountX, 21);
     EXPECT_EQ(map->grid->cellCountY, 11);
     EXPECT_EQ(map->grid->cellCountZ, 4);  // the compiled map keeps only the faces seen from inside
+}
+
+TEST_F(OnTestbed, GridListsEqualTheFacesOverlappingEachGrownCell)
+{
+    const collGrid_t& g = *map->grid;
+    for (int i = 0; i < g.cellCountX; ++i)
+        for (int j = 0; j < g.cellCountY; ++j)
+            for (int k = 0; k < g.cellCountZ; ++k) {
+                const int index[3] = {i, j, k};
+                faceList_t expected;
+                for (const auto& face : map->faces) {
+                    const polygon_t points = faceToPolygon(*face);
+                    bool overlaps = face->collidable && !points.empty();
+                    for (int a = 0; a < 3 && overlaps; ++a) {
+                        double lo = points[0][a], hi = lo;
+                        for (const vec3d_t& p : points) {
+                            lo = std::min(lo, p[a]);
+                            hi = std::max(hi, p[a]);
+                        }
+                        overlaps = lo <= g.origin[a] + 100.0 * (index[a] + 1) + 100 && hi >= g.origin[a] + 100.0 * index[a] - 100;
+                    }
+                    if (overlaps)
+                        expected.push_back(face.get());
+                }
+                ASSERT_EQ(g.cell(i, j, k), expected) << i << " " << j << " " << k;
+            }
 }
 
 TEST_F(OnTestbed, StandingStillRestsOnTheFloor)

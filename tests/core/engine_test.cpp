@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/engine.h"
@@ -15,7 +16,8 @@
 #include "platform/window_messages.h"
 
 TEST(Engine, DefaultsAfterConstruction) {
-    Engine e;
+    auto made = std::make_unique<Engine>();  // megabytes of models: not on the stack
+    Engine& e = *made;
     EXPECT_EQ(e.screenState.load(), 0);
     EXPECT_FALSE(e.menuMode);
     EXPECT_EQ(std::string(e.weaponAvailability), std::string(29, '*'));

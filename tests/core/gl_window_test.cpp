@@ -171,3 +171,25 @@ TEST(FullScreenWindow, TakesTheDisplayModeOfThatSizeOrFails) {
     EXPECT_EQ(w.calls.size(), 2u);
     w.destroy();
 }
+
+TEST_F(RealWindow, HeldKeyRepeatsWithoutReleases) {
+    // X repeats a held key after about half a second; the releases of those repeats never
+    // reach the game: one release when the key is let go.
+    ASSERT_TRUE(sendUntil(window, "xdotool keydown 40", [&] { return window.keyDown['D']; }));
+    int downs = 0, ups = 0;
+    windowMessage_t m;
+    auto count = [&](int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            while (window.window->peekMessage(m)) {
+                if (m.message == WM_KEYDOWN && m.wParam == 'D') ++downs;
+                if (m.message == WM_KEYUP && m.wParam == 'D') ++ups;
+            }
+            sleepMs(10);
+        }
+    };
+    count(1200);
+    EXPECT_EQ(ups, 0) << downs << " repeats";
+    ASSERT_EQ(std::system("xdotool keyup 40"), 0);
+    count(300);
+    EXPECT_EQ(ups, 1);
+}

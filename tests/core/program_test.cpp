@@ -32,6 +32,7 @@ public:
         pid = ::fork();
         if (pid == 0) {
             if (::chdir(dir.c_str()) != 0) ::_exit(126);
+            ::setenv("BV_NO_MESSAGE_BOX", "1", 1);  // a box would wait for a click
             std::string bin = std::string(BV_BINARY_DIR) + "/brennavolt";
             ::execl(bin.c_str(), "brennavolt", (char*)nullptr);
             ::_exit(127);
@@ -97,9 +98,8 @@ TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigt
     program_t p(dir.path());
     std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
-    std::string info = run("xwininfo -id " + id);
-    EXPECT_EQ(numberAfter(info, "Width: "), 400) << info;
-    EXPECT_EQ(numberAfter(info, "Height: "), 300) << info;
+    std::string info = run("xdotool getwindowgeometry " + id);
+    EXPECT_NE(info.find("Geometry: 400x300"), std::string::npos) << info;
 
     int64_t started = nowMs();
     run("xdotool key 9");  // Escape, by keycode
@@ -129,13 +129,25 @@ TEST_F(Program, WritesTheDefaultConfigurationWhenMissingAndStopsOnSigint) {
     program_t p(dir.path());
     std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
-    std::string info = run("xwininfo -id " + id);
-    EXPECT_EQ(numberAfter(info, "Width: "), 640) << info;
-    EXPECT_EQ(numberAfter(info, "Height: "), 480) << info;
+    std::string info = run("xdotool getwindowgeometry " + id);
+    EXPECT_NE(info.find("Geometry: 640x480"), std::string::npos) << info;
     int status = p.stop(SIGINT);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     std::string config;
     ASSERT_TRUE(readWholeFile(dir.file("data/config.ini"), config));
     EXPECT_EQ(config.substr(0, 44), "[debug]\nfalse\n[gamma]\n5\n[display]\n640,480,16");
+}
+
+TEST_F(Program, WindowThatCannotOpenIsReportedAndTheProgramEnds) {
+    // No display mode is 1000 x 700: full screen fails before any window opens.
+    ASSERT_TRUE(writeBytes(dir.file("data/config.ini"), "[display]\n1000,700,24,60,0,false,true\n"));
+    program_t p(dir.path());
+    for (int i = 0; i < 1000 && p.running(); ++i) sleepMs(10);
+    ASSERT_FALSE(p.running()) << "still running";
+    ASSERT_TRUE(WIFEXITED(p.status)) << "status " << p.status;
+    EXPECT_EQ(WEXITSTATUS(p.status), 1);
+    std::string cerr;
+    ASSERT_TRUE(readWholeFile(dir.file("cerr.txt"), cerr));
+    EXPECT_NE(cerr.find("fullscreen failed"), std::string::npos) << cerr;
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/exceptions.h"
-#include "map/bsp_peek.h"
+#include "map/bsp_file.h"
 
 namespace {
 
@@ -166,10 +166,7 @@ std::string checkTtf(const std::string& b) {
 
 std::string checkBsp(const std::string& b) {
     try {
-        for (int lump = 0; lump < BSP_LUMP_COUNT; ++lump) {
-            size_t offset, length;
-            bspLump(b, lump, offset, length);
-        }
+        bsp_file_t bsp(reinterpret_cast<const unsigned char*>(b.data()), b.size());
     } catch (const basic_exception& e) {
         return e.what();
     }

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "graphics/bouton.h"
+#include "graphics/draw2d.h"
 #include "graphics/image.h"
 
 namespace {
@@ -29,6 +31,30 @@ TEST(dataImages, everyPictureOfTheDataTreeReads) {
             ++read;
         }
     EXPECT_GT(read, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(dataImages, mapThumbnailFallsBackToTheUnknownMapAndAddsTwentyToItsHeight) {
+    if (!std::filesystem::exists("data/map/unknown.bmp")) GTEST_SKIP() << "data tree not made (make_data data)";
+    image_t unknown;
+    ASSERT_TRUE(loadImageFile("data/map/unknown.bmp", unknown));
+    drawRecorder_t rec;
+    setDrawRecorder(&rec);
+    bouton picture;
+    EXPECT_TRUE(picture.loadMapThumbnail(""));
+    EXPECT_EQ(picture.imageWidth, unknown.width);
+    EXPECT_EQ(picture.imageHeight, unknown.height + 20);
+    EXPECT_STREQ(picture.imageName, "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(picture.loadMapThumbnail("no_such_map.bmp"));
+    testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(picture.imageName, "no_such_map.bmp");
+    EXPECT_NE(picture.texture, nullptr);  // an empty picture
+    setDrawRecorder(nullptr);
+    unknown.release();
 }
 
 }  // namespace

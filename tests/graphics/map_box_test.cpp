@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "graphics/map_box.h"
 #include "recorder_fixture.h"
@@ -128,6 +129,13 @@ TEST_F(mapBoxTest, clickSelectsARowAndAShorterListKeepsTheIndex) {
     for (const auto& q : rec.quads()) red += q.colour[0] == 1 && q.colour[1] == 0 && q.colour[3] == 1;
     EXPECT_EQ(red, 0);  // no row highlighted
     EXPECT_EQ(rec.texts().size(), 4u);
+
+    auto spoilt = mapsNamed(2);  // a count past the array and a name without its end
+    spoilt.count = 1000;
+    std::memset(spoilt.entries[1].name, 'x', sizeof spoilt.entries[1].name);
+    box.setMapList(&spoilt);
+    EXPECT_EQ(box.rowButtons.size(), 100u);
+    EXPECT_EQ(std::string(box.rowButtons[1]->label), std::string(50, 'x'));
 
     box.setMapList(static_cast<const fakeMapList_t*>(nullptr));
     EXPECT_FALSE(box.hasMapList());

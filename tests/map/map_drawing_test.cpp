@@ -202,6 +202,26 @@ TEST_F(MapDrawing, PointVisibilityFollowsTheFrustumAndTheViewersLeaf) {
     EXPECT_FALSE(w.isPointVisible(vec3_t(900, 512, 100), cameraGlobal.position)) << "behind the camera";
 }
 
+TEST_F(MapDrawing, FacesAroundAPointAreGatheredOnceAndFacingIt) {
+    const vec3_t point(700, 500, 100);
+    w.collectLeafFaces(point);
+    ASSERT_GT(w.visibleFaceCount, 0);
+    int chained = 0;
+    for (size_t t = 0; t < w.textureBuckets.size(); ++t)
+        for (const mapFace_t* f = w.textureBuckets[t]; f; f = f->next) {
+            ++chained;
+            EXPECT_EQ(f->texture, int(t));
+            const float s = f->planeNormal[0] * point.x + f->planeNormal[1] * point.y + f->planeNormal[2] * point.z -
+                            f->planeDist;
+            EXPECT_TRUE(f->side == 0 ? s >= 0 : s <= 0);
+        }
+    EXPECT_EQ(chained, w.visibleFaceCount) << "no face is chained twice";
+    // A point in a leaf without a visibility list gathers nothing.
+    w.visibleLeaves[size_t(w.leafAt(point))].clear();
+    w.collectLeafFaces(point);
+    EXPECT_EQ(w.visibleFaceCount, 0);
+}
+
 TEST(MapVisibility, FromOneCtfRoomNoFaceOfTheOtherRoomIsCollected) {
     glTestContext gl(W, H);
     REQUIRE_GL(gl);

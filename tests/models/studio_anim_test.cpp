@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "graphics/studio_model.h"
 #include "mdl_fixture.h"
@@ -242,6 +243,22 @@ TEST(StudioFrames, SetSequenceChoosesByExactLabel) {
     EXPECT_EQ(m.checkedSequence(-1), 0);
     EXPECT_EQ(m.sequenceFrameCount(1), 21);
     EXPECT_EQ(m.sequenceFrameCount(255), 31);
+    m.currentSequence = 200;  // as a peer may send it: posed as sequence 0
+    m.buildBoneTransforms();
+    EXPECT_EQ(m.currentSequence, 0);
+}
+
+TEST(StudioThreadDeathTest, PosingOutsideTheMainThreadAborts) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Model_MDL m;
+    attachFixture(m, simpleFixture());
+    EXPECT_DEATH(
+        {
+            m.buildBoneTransforms();  // this thread owns the scratch space
+            std::thread other([&] { m.buildBoneTransforms(); });
+            other.join();
+        },
+        "posed outside the main thread");
 }
 
 TEST(StudioControllers, QuantisedControllerMovesItsBone) {

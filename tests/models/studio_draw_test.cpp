@@ -187,6 +187,30 @@ TEST(StudioDraw, PlacedDrawColoursTintsAndBlends) {
     }
 }
 
+TEST(StudioDraw, TextureIsUploadedAndMappedByTexels) {
+    glTestContext gl(SIZE, SIZE);
+    REQUIRE_GL(gl);
+    fixtureModel fx = quadFixture();
+    fixtureTexture& t = fx.textures[0];
+    t.width = 2, t.height = 1, t.pixels = {1, 2};
+    t.palette.assign(768, 0);
+    t.palette[3] = 255;      // colour 1: red
+    t.palette[6 + 2] = 255;  // colour 2: blue
+    fx.meshes[0].commands = {4, 0, 0, 0, 0, 1, 0, 2, 0, 2, 0, 0, 1, 3, 0, 2, 1, 0};  // s from 0 to 2 texels
+    tempDir dir;
+    ASSERT_TRUE(writeBytes(dir.file("rb.mdl"), fx.build()));
+    Model_MDL m;
+    m.load(dir.file("rb.mdl").c_str(), false);
+    EXPECT_EQ(boundTexture, m.textureHeader->textures[0].index);
+    camera(false);
+    m.draw();
+    rgba_t left = at(gl, -10, 20), right = at(gl, 10, 20);  // texel centres
+    EXPECT_NEAR(left.r, 160, 8);  // linear filtering blends in a little of the neighbour
+    EXPECT_NEAR(left.b, 0, 8);
+    EXPECT_NEAR(right.r, 0, 8);
+    EXPECT_NEAR(right.b, 160, 8);
+}
+
 TEST(StudioDraw, LeftHandedModelIsDrawnMirroredWithFrontFacesCulled) {
     glTestContext gl(SIZE, SIZE);
     REQUIRE_GL(gl);

@@ -176,9 +176,16 @@ TEST(StudioListing, EveryModelReadsAsListed) {
     }
 }
 
-TEST(StudioListing, EveryModelLoadsItsTexturesIntoGl) {
+TEST(StudioListing, EveryModelLoadsItsTexturesIntoGlAndDraws) {
     glTestContext gl(64, 64);
     REQUIRE_GL(gl);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-40, 40, -40, 40, -1000, 1000);  // every model reaches into this square seen from above
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    std::vector<float> depth(64 * 64);
     for (const listedModel& l : readListing()) {
         SCOPED_TRACE(l.path);
         Model_MDL model;
@@ -186,6 +193,20 @@ TEST(StudioListing, EveryModelLoadsItsTexturesIntoGl) {
         ASSERT_TRUE(model.loaded());
         EXPECT_EQ(model.textureHeader, &model.file()->ownTextures);
         for (const studioTexture_t& t : model.textureHeader->textures) EXPECT_TRUE(glIsTexture(t.index));
+        // Bodies and held weapons are drawn as players; flags, bases and first-person weapons are placed.
+        bool player = l.path.find("/tenues/") != std::string::npos || l.path.find("/ext/") != std::string::npos;
+        {
+            int drawn = 0;
+            for (int side = 0; side < 2; ++side) {  // from above and from the side: a gun may point at the eye
+                glLoadIdentity();
+                if (side) glRotatef(-90, 1, 0, 0);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                player ? model.drawPlayer(2) : model.draw();
+                glReadPixels(0, 0, 64, 64, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+                for (float d : depth) drawn += d < 1.0f;
+            }
+            EXPECT_GT(drawn, 10) << (player ? "player draw" : "placed draw");
+        }
     }
 }
 

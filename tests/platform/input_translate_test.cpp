@@ -1,6 +1,7 @@
 // input_translate_test.cpp - synthetic SDL events through the translation into window messages.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,10 +54,9 @@ using msgs = std::vector<windowMessage_t>;
 windowMessage_t m(uint32_t message, uintptr_t wParam, intptr_t lParam = 0) { return {message, wParam, lParam}; }
 
 std::string show(const msgs& v) {
-    std::string s;
-    for (const auto& x : v)
-        s += "(" + std::to_string(x.message) + "," + std::to_string(x.wParam) + "," + std::to_string(x.lParam) + ")";
-    return s;
+    std::ostringstream s;
+    for (const auto& x : v) s << '(' << x.message << ',' << x.wParam << ',' << x.lParam << ')';
+    return s.str();
 }
 
 msgs translateAll(const std::vector<SDL_Event>& events, inputTranslator_t st = {}) {

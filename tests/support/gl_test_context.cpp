@@ -10,6 +10,11 @@
 
 #include "platform/sdl_libraries.h"
 
+namespace {
+// Also at start-up, for the tests that open GL through the program's own window code.
+[[maybe_unused]] const bool driverPinnedAtStart = (keepGlDriverLoaded(), true);
+}  // namespace
+
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";

@@ -53,6 +53,12 @@ void privateDisplay::start() {
     }
     ::close(fds[0]);
     if (number.empty()) return;
+    // A server that lost the display to another one has ended by now.
+    usleep(20000);
+    if (::waitpid(server, nullptr, WNOHANG) == server) {
+        server = -1;
+        return;
+    }
     display = ":" + number;
     ::setenv("DISPLAY", display.c_str(), 1);
 }

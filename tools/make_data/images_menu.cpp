@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/exceptions.h"
-#include "map/bsp_peek.h"
+#include "map/bsp_file.h"
 #include "tools/make_data/makers.h"
 
 namespace {
@@ -217,41 +217,30 @@ picture_t makeBackground() {
 
 // A plan view of the map: every edge of the BSP drawn from above, coloured by height, and the
 // map's name under it. The vertex and edge lumps are read with bounds checked.
-picture_t makeMapThumbnail(const std::string& mapName, const std::string& bsp) {
+picture_t makeMapThumbnail(const std::string& mapName, const std::string& bytes) {
     picture_t p{canvas_t(128, 96, rgb(12, 16, 28)), 24};
     canvas_t& c = p.canvas;
-    size_t vo = 0, vn = 0, eo = 0, en = 0;
-    bspLump(bsp, BSP_LUMP_VERTICES, vo, vn);
-    bspLump(bsp, BSP_LUMP_EDGES, eo, en);
-    const size_t vertexCount = vn / 12, edgeCount = en / 4;
-    auto f32 = [&](size_t at) {
-        float f;
-        std::memcpy(&f, bsp.data() + at, 4);
-        return std::isfinite(f) ? f : 0.0f;
-    };
-    auto u16 = [&](size_t at) {
-        return static_cast<size_t>(static_cast<unsigned char>(bsp[at]) | (static_cast<unsigned char>(bsp[at + 1]) << 8));
-    };
+    bsp_file_t bsp(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    const std::vector<bspVertex_t>& v = bsp.vertexes;
     float minX = 1e30f, maxX = -1e30f, minY = 1e30f, maxY = -1e30f, minZ = 1e30f, maxZ = -1e30f;
-    for (size_t i = 0; i < vertexCount; ++i) {
-        float x = f32(vo + 12 * i), y = f32(vo + 12 * i + 4), z = f32(vo + 12 * i + 8);
-        minX = std::min(minX, x), maxX = std::max(maxX, x);
-        minY = std::min(minY, y), maxY = std::max(maxY, y);
-        minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
+    for (const bspVertex_t& q : v) {
+        minX = std::min(minX, q.x), maxX = std::max(maxX, q.x);
+        minY = std::min(minY, q.y), maxY = std::max(maxY, q.y);
+        minZ = std::min(minZ, q.z), maxZ = std::max(maxZ, q.z);
     }
-    if (vertexCount >= 2 && maxX > minX && maxY > minY) {
+    if (v.size() >= 2 && maxX > minX && maxY > minY) {
         const float areaW = 120, areaH = 72;
         float scale = std::min(areaW / (maxX - minX), areaH / (maxY - minY));
         float ox = 4 + (areaW - (maxX - minX) * scale) / 2, oy = 4 + (areaH - (maxY - minY) * scale) / 2;
-        for (size_t e = 0; e < edgeCount; ++e) {
-            size_t a = u16(eo + 4 * e), b = u16(eo + 4 * e + 2);
-            if (a >= vertexCount || b >= vertexCount) continue;
-            float z = (f32(vo + 12 * a + 8) + f32(vo + 12 * b + 8)) / 2;
+        for (const bspEdge_t& e : bsp.edges) {
+            // the reader checked every edge's vertex indices
+            const bspVertex_t& a = v[static_cast<uint16_t>(e.v[0])];
+            const bspVertex_t& b = v[static_cast<uint16_t>(e.v[1])];
+            float z = (a.z + b.z) / 2;
             float t = maxZ > minZ ? (z - minZ) / (maxZ - minZ) : 0.5f;
             // map y grows north: draw it upwards
-            c.line(ox + (f32(vo + 12 * a) - minX) * scale, oy + (maxY - f32(vo + 12 * a + 4)) * scale,
-                   ox + (f32(vo + 12 * b) - minX) * scale, oy + (maxY - f32(vo + 12 * b + 4)) * scale, 1.0f,
-                   mix(rgb(40, 160, 255, 140), rgb(255, 230, 80, 200), t));
+            c.line(ox + (a.x - minX) * scale, oy + (maxY - a.y) * scale, ox + (b.x - minX) * scale,
+                   oy + (maxY - b.y) * scale, 1.0f, mix(rgb(40, 160, 255, 140), rgb(255, 230, 80, 200), t));
         }
     }
     c.fillRect(0, 78, 128, 96, rgb(0, 0, 0));
