@@ -95,16 +95,8 @@ public:
     void draw();
 };
 
-// Game-event codes of the game-event message.
-enum : int {
-    GAMEEVENT_FLAG_TAKEN = 0,
-    GAMEEVENT_FLAG_SCORED = 1,
-    GAMEEVENT_SYNC_REQUEST = 2,
-    GAMEEVENT_TERRO_WINS = 3,
-    GAMEEVENT_GIGN_WINS = 4,
-};
-
-// The senders the frame calls (stubs: nothing is sent).
+// The frame's calls of the senders (stubs: nothing is sent). The senders of the game messages
+// take the session's sender and the local player's values; these go once the Engine holds them.
 int sendNetPlayerState();
 int sendNetGameEvent(int code);
 int sendChatStatus();

@@ -9,6 +9,7 @@
 #include "core/frame_trace.h"
 #include "core/random.h"
 #include "graphics/chat_box.h"
+#include "network/game_messages.h"
 #include "platform/clock.h"
 
 namespace {
