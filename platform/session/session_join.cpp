@@ -158,7 +158,7 @@ void sessionCore_t::onJoinerRecord(sessionLink_t& link, const sessionRecord_t& r
     }
     switch (rec.kind) {
     case REC_JOIN_REFUSED:
-        return failConnect(rec.result);
+        return failConnect(rec.result, true);
     case REC_JOIN_ACCEPT:
         if (op.accepted) return;
         if (rec.desc.applicationGuid != op.desc.applicationGuid) return failConnect(SESSION_E_INVALID_APPLICATION);
@@ -263,7 +263,7 @@ void sessionCore_t::checkJoinComplete() {
     connecting.reset();
 }
 
-void sessionCore_t::failConnect(sessionResult_t result) {
+void sessionCore_t::failConnect(sessionResult_t result, bool hostCloses) {
     if (!connecting) return;
     std::unique_ptr<sessionConnect_t> op = std::move(connecting);
     postConnectComplete(op->handle, op->context, result, {});
@@ -272,7 +272,7 @@ void sessionCore_t::failConnect(sessionResult_t result) {
         phase = IDLE;
         pendingOps.erase(op->handle);
     }
-    for (auto& [p, l] : links) closeLink(*l, 0);
+    for (auto& [p, l] : links) closeLink(*l, 0, !(hostCloses && l->role == sessionLink_t::TO_HOST));
     members.clear();
     localId = hostId = 0;
     desc = sessionAppDesc_t{};

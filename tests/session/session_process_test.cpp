@@ -49,13 +49,15 @@ bool receivedInOrder(testPeer_t& p, uint32_t sender) {
                 out.push_back(m.data);
         return out;
     };
-    if (!p.waitFor([&] { return numberedOnly().size() >= kCount; }, kDeadlineMs)) return false;
+    bool came = p.waitFor([&] { return numberedOnly().size() >= kCount; }, kDeadlineMs);
     std::lock_guard<std::mutex> lock(p.mu);
     auto got = numberedOnly();
-    if (got.size() != kCount) return false;
-    for (uint32_t i = 0; i < kCount; ++i)
-        if (got[i] != numbered(i)) return false;
-    return true;
+    bool ordered = came && got.size() == kCount;
+    for (uint32_t i = 0; ordered && i < kCount; ++i) ordered = got[i] == numbered(i);
+    if (!ordered)
+        std::fprintf(stderr, "%s: %zu numbered messages from %08x, %s\n", p.name.c_str(), got.size(), sender,
+                     p.names.count(sender) ? "still there" : "gone");
+    return ordered;
 }
 
 bool heard(testPeer_t& p, const char* word) {
