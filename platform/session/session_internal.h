@@ -177,6 +177,8 @@ struct sessionCore_t {
 
     void ioLoop();
     bool ensureHost(uint16_t port);
+    // A joiner's or seeker's socket: the given port, else the default port when free, else any.
+    bool ensureClientHost(uint16_t port);
     void destroyHostIfIdle();
     void serviceHost();
     void onEnetEvent(ENetEvent& ev);

@@ -103,6 +103,14 @@ bool sessionCore_t::ensureHost(uint16_t port) {
     return true;
 }
 
+// Peers without a port of their own take the default one when it is free, so that a peer that
+// becomes host after a migration can still be found by a broadcast to that port.
+bool sessionCore_t::ensureClientHost(uint16_t port) {
+    if (port != 0 || host) return ensureHost(port);
+    if (tuning.defaultPort != 0 && ensureHost(tuning.defaultPort)) return true;
+    return ensureHost(0);
+}
+
 void sessionCore_t::destroyHostIfIdle() {
     if (host && links.empty() && enums.empty() && !inSession && !connecting) {
         enet_host_flush(host);

@@ -50,7 +50,7 @@ sessionResult_t sessionCore_t::startConnect(std::unique_ptr<sessionConnect_t> op
     if (inSession || connecting) return SESSION_E_ALREADY_CONNECTED;
     ENetAddress to{};
     if (!sessionResolve(hostName, port, to)) return SESSION_E_INVALID_ADDRESS;
-    if (!ensureHost(devicePort)) return SESSION_E_INVALID_ADDRESS;
+    if (!ensureClientHost(devicePort)) return SESSION_E_INVALID_ADDRESS;
     op->hostAddress = to;
     op->deadlineMs = sessionNowMs() + tuning.joinTimeoutMs;
     if (!openLink(to, sessionLink_t::TO_HOST, 0)) return SESSION_E_GENERIC;

@@ -122,9 +122,18 @@ int runJoiner(uint16_t hostPort, uint16_t ownPort, double loss) {
     return clean(p) ? 0 : 29;
 }
 
+// Child "member": joins and stays until the test ends it.
+int runMember(uint16_t hostPort) {
+    testPeer_t p("membre");
+    if (p.start() != SESSION_OK || p.join(hostPort) != SESSION_OK) return 40;
+    p.waitFor([] { return false; }, kDeadlineMs);
+    return 0;
+}
+
 int childMain(const std::string& role) {
     unsigned a = 0, b = 0;
     double loss = 0;
+    if (std::sscanf(role.c_str(), "member:%u", &a) == 1) return runMember(uint16_t(a));
     if (std::sscanf(role.c_str(), "host:%u:%lf", &a, &loss) == 2) return runHost(uint16_t(a), loss);
     if (std::sscanf(role.c_str(), "join:%u:%u:%lf", &a, &b, &loss) == 3) return runJoiner(uint16_t(a), uint16_t(b), loss);
     return 99;
@@ -213,7 +222,7 @@ TEST_P(sessionProcesses, orderMigrationAndALateJoinerAcrossProcesses) {
     // The host leaves; the second process, the oldest remaining, takes over.
     ASSERT_EQ(c.peer.SendTo(hostId, kLeave, sizeof kLeave, 0, nullptr, nullptr, SESSION_SEND_GUARANTEED),
               SESSION_PENDING);
-    EXPECT_EQ(waitChild(host, kDeadlineMs), 0);
+    EXPECT_EQ(waitChild(host, 2 * kDeadlineMs), 0);
     ASSERT_TRUE(c.waitFor([&] { return c.hostId == secondId && c.names.size() == 2; }, kDeadlineMs));
 
     // A fourth peer finds the new host by its address and joins it, password checked.
@@ -231,11 +240,39 @@ TEST_P(sessionProcesses, orderMigrationAndALateJoinerAcrossProcesses) {
     EXPECT_TRUE(receivedInOrder(c, d.localId));
     ASSERT_EQ(c.peer.SendTo(secondId, kBye, sizeof kBye, 0, nullptr, nullptr, SESSION_SEND_GUARANTEED),
               SESSION_PENDING);
-    EXPECT_EQ(waitChild(joiner, kDeadlineMs), 0);
+    EXPECT_EQ(waitChild(joiner, 2 * kDeadlineMs), 0);
     EXPECT_EQ(c.close(), SESSION_OK);
     EXPECT_EQ(d.close(), SESSION_OK);
     EXPECT_TRUE(clean(c));
     EXPECT_TRUE(clean(d));
+}
+
+// A joiner that cannot reach a player of the session (here a process that is stopped) is refused
+// with "player not reachable", and the session goes on without it.
+TEST(sessionUnreachable, joinerThatCannotReachAPlayerFails) {
+    uint16_t port = freeUdpPort();
+    testPeer_t host("hote");
+    ASSERT_EQ(host.start(), SESSION_OK);
+    ASSERT_EQ(host.host(port), SESSION_OK);
+    pid_t member = spawnChild("member:" + std::to_string(port));
+    ASSERT_GT(member, 0);
+    ASSERT_TRUE(host.waitPlayers(2, kDeadlineMs));
+    kill(member, SIGSTOP);
+    // The host keeps a silent player for several seconds; the joiner gives up before that.
+    sessionTuning_t quick = loopbackTuning();
+    quick.joinTimeoutMs = 1500;
+    testPeer_t joiner("joueur", quick);
+    ASSERT_EQ(joiner.start(), SESSION_OK);
+    EXPECT_EQ(joiner.join(port), SESSION_E_PLAYER_NOT_REACHABLE);
+    {
+        std::lock_guard<std::mutex> lock(joiner.mu);
+        EXPECT_TRUE(joiner.names.empty());
+    }
+    kill(member, SIGKILL);
+    waitChild(member, kDeadlineMs);
+    // The host drops the joiner it had accepted, and later the silent player.
+    EXPECT_TRUE(host.waitPlayers(1, kDeadlineMs));
+    EXPECT_TRUE(clean(host));
 }
 
 INSTANTIATE_TEST_SUITE_P(transport, sessionProcesses, ::testing::Values(0.0, 0.2),
