@@ -15,6 +15,17 @@ bool sameSecret(const std::string& a, const std::string& b) {
     }
     return diff == 0;
 }
+// A player of the session as a MEMBER record describes it.
+sessionMember_t memberFromRecord(const sessionRecord_t& rec) {
+    sessionNoteId(rec.id);
+    sessionMember_t mem;
+    mem.id = rec.id;
+    mem.joinOrder = rec.joinOrder;
+    mem.name = rec.name;
+    mem.ipv4 = rec.ipv4;
+    mem.port = rec.port;
+    return mem;
+}
 }  // namespace
 
 sessionResult_t sessionCore_t::startHost(sessionAppDesc_t d, uint16_t port, std::string name) {
@@ -187,13 +198,7 @@ void sessionCore_t::onJoinerRecord(sessionLink_t& link, const sessionRecord_t& r
         ++op.rosterSeen;
         if (rec.id == localId || members.count(rec.id)) return;
         {
-            sessionNoteId(rec.id);
-            sessionMember_t mem;
-            mem.id = rec.id;
-            mem.joinOrder = rec.joinOrder;
-            mem.name = rec.name;
-            mem.ipv4 = rec.ipv4;
-            mem.port = rec.port;
+            sessionMember_t mem = memberFromRecord(rec);
             if (rec.id == hostId) {
                 mem.ipv4 = link.peer->address.host;
                 mem.port = link.peer->address.port;
@@ -292,15 +297,8 @@ void sessionCore_t::onMeshHello(sessionLink_t& link, const sessionRecord_t& rec)
 
 void sessionCore_t::onMemberNotice(const sessionRecord_t& rec) {
     if (rec.id == localId || members.count(rec.id)) return;
-    sessionNoteId(rec.id);
-    sessionMember_t mem;
-    mem.id = rec.id;
-    mem.joinOrder = rec.joinOrder;
-    mem.name = rec.name;
-    mem.ipv4 = rec.ipv4;
-    mem.port = rec.port;
     nextJoinOrder = std::max(nextJoinOrder, rec.joinOrder + 1);
-    sessionMember_t& stored = members[rec.id] = std::move(mem);
+    sessionMember_t& stored = members[rec.id] = memberFromRecord(rec);
     verifyMeshIn(stored);
 }
 
