@@ -5,10 +5,8 @@
 
 config_t globalConfig;
 
-namespace {
-const int defaultKeys[35] = {90, 83, 68, 81, 32, 17, 1,  34, 35, 36, 33, 45, 46, 75, 2,  79, 16, 114,
+const int defaultKeyBindings[CONFIG_SAVED_KEYS] = {90, 83, 68, 81, 32, 17, 1,  34, 35, 36, 33, 45, 46, 75, 2,  79, 16, 114,
                              115, 113, 112, 122, 82, 49, 50, 51, 52, 53, 54, 55, 13, 9, 84, 48, 117};
-}
 
 config_t::config_t() {
     setDefaults();
@@ -31,12 +29,8 @@ void config_t::setDefaults() {
     displayOption = fullscreen = debug = smoothZoom = false;
     zoomToggle = true;
     std::memset(keys, 0, sizeof keys);
-    std::memcpy(keys, defaultKeys, sizeof defaultKeys);
+    std::memcpy(keys, defaultKeyBindings, sizeof defaultKeyBindings);
     musicOn = true;
     chatPort = 3159;
 }
 
-void config_t::readFile(const char*) {}
-void config_t::readText(const char*, unsigned long) {}
-void config_t::save() const { saveTo("data/config.ini"); }
-bool config_t::saveTo(const char*) const { return false; }

@@ -1,8 +1,12 @@
 // config.h - config_t: the player's settings, read from and saved to data/config.ini.
 #pragma once
 
+#include <string>
+
 constexpr int CONFIG_KEY_COUNT = 100;
 constexpr int CONFIG_WEAPON_CATEGORIES = 7;
+constexpr int CONFIG_SAVED_KEYS = 35;  // bindings written back; the rest stay 0
+extern const int defaultKeyBindings[CONFIG_SAVED_KEYS];
 
 struct config_t {
     int width = 640;
@@ -37,8 +41,11 @@ struct config_t {
     void setDefaults();
     void readFile(const char* path);
     void readText(const char* text, unsigned long length);
-    void save() const;                 // data/config.ini
+    // Brings every value that indexes, divides or sizes something into its usable range.
+    void clampToUsable();
+    void save() const;                 // data/config.ini; a failed write is ignored
     bool saveTo(const char* path) const;
+    std::string savedText() const;     // the file's text as save writes it
 };
 
 // Read before the window exists; gives the window's size and the texture upload depth.

@@ -1,2 +1,4 @@
-// main.cpp - program entry (start-up, loop and shut-down live in core/startup.cpp).
-int main() { return 0; }
+// main.cpp - program entry: the command line is not read.
+#include "core/startup.h"
+
+int main() { return WinMain(); }

@@ -16,7 +16,10 @@ void bindTexture(GLuint name) {
 }
 
 glTexture_t::~glTexture_t() {
-    if (name != 0) glDeleteTextures(1, &name);
+    if (name == 0) return;
+    // GL may hand the name out again: the bound-texture cache must not think it is still bound.
+    if (boundTexture == name) boundTexture = 0;
+    glDeleteTextures(1, &name);
 }
 
 GLuint* createTexture(GLuint* name, const unsigned char* pixels, int width, int height, GLenum format,
@@ -34,6 +37,8 @@ GLuint* createTexture(GLuint* name, const unsigned char* pixels, int width, int 
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter[filter]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter == 1 ? GL_NEAREST : GL_LINEAR);
+    // An image that failed to load has no pixels: the name stays an empty texture.
+    if (!pixels || width <= 0 || height <= 0) return name;
     if (filter == 1 || filter == 2) {
         GLint internal = format == GL_RGBA ? 4 : GLint(format);
         glTexImage2D(GL_TEXTURE_2D, 0, internal, width, height, 0, format, GL_UNSIGNED_BYTE, pixels);

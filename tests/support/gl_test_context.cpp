@@ -8,11 +8,19 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/sdl_libraries.h"
+
+namespace {
+// Also at start-up, for the tests that open GL through the program's own window code.
+[[maybe_unused]] const bool driverPinnedAtStart = (keepGlDriverLoaded(), true);
+}  // namespace
+
 glTestContext::glTestContext(int width, int height) : w(width), h(height) {
     if (!std::getenv("DISPLAY")) {
         failure = "DISPLAY not set";
         return;
     }
+    keepGlDriverLoaded();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         failure = SDL_GetError();

@@ -1,0 +1,251 @@
+// engine.h - Engine: the one game object, its members grouped by role with their defaults.
+//
+// Lifetimes: the scalar members, the by-value records and the locks live with the object;
+// the owned pointers are made by Engine::init and deleted by Engine::shutdown, except
+// frameLimiter (made by the constructor) and energyBar and parkedVehicles (deleted by the
+// destructor). Groups whose types arrive with later subsystems are marked where they go.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "core/config.h"
+#include "core/gl_window.h"
+#include "core/math3d.h"
+#include "graphics/studio_model.h"
+#include "platform/session/session_types.h"
+#include "platform/sync.h"
+
+struct frameLimiter_t;
+class sessionPeer_t;
+class Aplayer;
+class AFlag;
+class snSound;
+class Cchat;
+class Cmp3;
+class CPhysEnv;
+class font_t;
+class Stylo_GL;
+class news_ticker;
+class bouton;
+class text_panel;
+class input_box;
+class option_bouton;
+class crosshair_t;
+class hud_t;
+class scoreBoard_t;
+class energyBar_t;
+class pParticleManager_t;
+class pGrenadeManager_t;
+class mMarkManager_t;
+class texMan_t;
+struct glTexture_t;
+struct account_t;
+
+using DPNID = uint32_t;
+using playerArray_t = std::vector<Aplayer*>;
+
+// Friendly-fire rules.
+enum { DAMAGE_NORMAL = 0, DAMAGE_FRIENDLY = 1, DAMAGE_SELF = 2 };
+
+// Home screen of the menu state machine; -1 ends the program.
+constexpr int SCREEN_HOME = 1100;
+constexpr int SCREEN_QUIT = -1;
+
+// Several megabytes (the model arrays): made with new, never on the stack.
+class Engine final : public GLWindow {
+public:
+    Engine();
+    ~Engine();  // not virtual: the Engine is deleted as itself, after shutdown
+
+    void init() override;
+    void resize() override;
+    void onUserMessage() override;
+    void frame();
+    void shutdown();
+
+    // --- Window and input (the rest is inherited from GLWindow) -------------------------
+    bool prevKeyDown[256] = {};  // per-key copy kept by the key handlers (edges)
+    float mouseScale = 0.12f;    // init: mouseSensitivity / 1000
+    int mouseYSign = 1;
+    int inputFocus = 0;          // the input box that receives typing
+    bool chatInputOpen = false;
+    int halfWidth = 0;           // resize: the window centre the controls re-centre the cursor on
+    int halfHeight = 0;
+
+    // --- Configuration: read by the constructor, the only copy that is saved -----------
+    config_t config;
+
+    // --- Screen state ---------------------------------------------------------------------
+    std::atomic<int> screenState{0};  // 0 until init sets SCREEN_HOME; SCREEN_QUIT ends the loop
+    bool menuMode = false;
+
+    // --- Frame and clocks -------------------------------------------------------------------
+    frameLimiter_t* frameLimiter = nullptr;  // owned; made by the constructor
+    uint32_t lastStateTick = 0;
+    uint32_t stateInterval = 100;
+    uint32_t lastDuelCheckTick = 0;
+    uint32_t lastStatusTick = 0;  // construction tick + 5000
+    bool suicidePending = false;
+    float lightningLevel = 0;
+    float flashThresholds[5] = {5, 6, 10, 11, 13};
+    float moveSpeed = 0;
+    int roundElapsed = 0;
+    uint32_t roundStart = 0;
+    bool infoLineShown = true;
+    uint64_t framesRun = 0;  // frames run since start (the diagnostic line at shut-down)
+
+    // --- Local player's movement and cameras -----------------------------------------------
+    camera_t worldCamera, viewCamera, moveCamera;
+    vec3_t moveVelocity, viewKick, moveKick;
+    bool crouched = false;
+    bool onGround = true;
+    bool stepped = false;
+    bool hitCeiling = false;
+    bool onLadder = false;
+    double jumpSpeed = 0;
+    double vertSpeed = 0;
+    int fallStart = 0;
+    float bodyTurn = 0;
+    vec3_t deathLookTarget;
+    float respawnDelay = 0;
+    DPNID followDpnid = 0;
+    float shakeOffset = 0;
+    float shakeTime = 0;
+    bool zoomActive = false;
+    bool thirdPersonView = false;
+
+    // --- Players and rules (players and playerCount under playersLock) --------------------
+    playerArray_t players;
+    std::atomic<int> playerCount{0};  // interlockedIncrement / interlockedDecrement only
+    int localIndex = 0;
+    DPNID localDpnid = 0;
+    int localFrags = 0;
+    int participationId = 0;
+    bool modeCtf = false;
+    bool modeSniper = false;
+    bool modeTeam = false;
+    bool modeDuel = false;
+    int damageMode = DAMAGE_NORMAL;
+    bool privateGame = false;
+    bool thirdPersonAllowed = false;
+    bool headshotOnly = false;
+    bool autoBalance = false;
+    int maxPlayers = 0;
+    char weaponAvailability[30] = {};  // 29 '*' or '-', one per weapon, then a terminator
+    bool operatorMode = false;
+    int roundPhase = 0;
+    int scoreTerro = 0;
+    int scoreGign = 0;
+    // flags (AFlag[4]: GIGN flag, TERRO flag, GIGN base, TERRO base): with the flag code.
+    float explosionFalloffStart = 0;
+    float explosionFalloffEnd = 0;
+    float explosionDamageMin = 0;
+    float explosionDamageMax = 0;
+    // The weapon choice state: with the weapon choice code.
+
+    // --- Models and sounds (loaded by init, their data released by shutdown) -------------
+    Model_MDL outfitModels[30];
+    Model_MDL weaponModels[56];  // 28 third-person models, then the 28 first-person ones
+    Model_MDL flagModels[4];
+    // sounds (snSound[100]) and the fallback sample from "data/sound/error.wav": with the
+    // sound code.
+
+    // --- Effects and world objects ---------------------------------------------------------
+    pParticleManager_t* particles = nullptr;
+    pParticleManager_t* viewParticles = nullptr;
+    pGrenadeManager_t* grenadeManager = nullptr;
+    mMarkManager_t* markManager = nullptr;
+    std::vector<vec3_t> explosionPoints;
+    std::vector<DPNID> explosionOwners;
+    std::vector<vec3_t> playerPositions;
+    std::vector<DPNID> playerDpnids;
+    std::vector<CPhysEnv*> parkedVehicles;  // owned; deleted by the destructor
+    unsigned vehicleTexture = 0;            // GL name of vehicleTextureObject
+    glTexture_t* vehicleTextureObject = nullptr;
+    texMan_t* textureManager = nullptr;
+
+    // --- Display objects --------------------------------------------------------------------
+    Stylo_GL* fonts[3] = {};
+    news_ticker* newsTicker = nullptr;
+    crosshair_t* crosshair = nullptr;
+    hud_t* hud = nullptr;
+    scoreBoard_t* scoreBoard = nullptr;
+    Cchat* mainChatBox = nullptr;
+    Cchat* centreChatBox = nullptr;
+    Cchat* feedChatBox = nullptr;
+    energyBar_t* energyBar = nullptr;  // deleted by the destructor
+    std::vector<bouton*> buttons;
+    std::vector<text_panel*> textPanels;
+    std::vector<input_box*> inputBoxes;
+    std::vector<option_bouton*> weaponToggles;
+    bool chatShown = true;
+
+    // --- Music ------------------------------------------------------------------------------
+    Cmp3* musicPlayer = nullptr;
+    void* filterGraph = nullptr;  // the music decoder handed over at start-up
+    int currentTrack = 0;
+
+    // --- Session (sessionLock: the session list and the connect state) ------------------------
+    sessionPeer_t* dplayPeer = nullptr;        // the session peer handed over at start-up
+    sessionHandler_t dplayHandler = nullptr;   // the session's message handler
+    sessionGuid_t applicationGuid;
+    sessionGuid_t serviceProviderGuid;
+    void* deviceAddress = nullptr;
+    void* hostAddress = nullptr;
+    criticalSection_t sessionLock;
+    criticalSection_t playersLock;
+    // sessionSentinel (the session list's head): with the session code.
+    bool sessionListChanged = false;
+    uint32_t sessionListExpiry = 0;
+    uint32_t enumHandle = 0;
+    bool enumPending = false;
+    bool isHost = false;
+    bool connecting = false;
+    uint32_t connectHandle = 0;
+    int32_t connectResult = 0;
+    event_t connectEvent{false, false};  // auto-reset, not signalled
+    bool leaveRequested = false;
+    DPNID hostDpnid = 0;
+
+    // --- Chat server --------------------------------------------------------------------------
+    int chatSocket = 0;  // 0: not connected
+    bool disarmed = false;
+    bool listening = false;
+    int savedOutfit = 0;
+    bool lanMode = false;
+    bool stormActive = false;
+    bool lightningFlash = false;
+
+    // --- Web service and lists ----------------------------------------------------------------
+    // webClient (xml_layer_t by value), gameServers (gameServer_t[150]), mapList and
+    // trackList (mediaList_t), tournaments, tournamentTeams: with the web-service code.
+    account_t* account = nullptr;
+    char macAddress[100] = {};
+    int loginResult = 0;
+    int gameServerCount = 0;
+    int selectedMap = 0;
+    int serverKey = 0;
+    int tournamentKey = 0;
+    int tournamentRound = 0;
+    char mapName[100] = {};
+    char mapDigest[201] = {};
+
+    // --- Downloader -----------------------------------------------------------------------------
+    int downloadState = 0;
+    int downloadKind = 0;
+    char downloadHost[52] = {};
+    char downloadLocalPath[100] = {};
+    char downloadRemotePath[100] = {};
+    int downloadLength = 0;
+    int downloadReceived = 0;
+    char* downloadCursor = nullptr;
+    void* downloadFile = nullptr;
+    int downloadSocket = 0;
+};
+
+// The one Engine: set by start-up once constructed, null before and after.
+extern Engine* engine;
+// Guards the reference count of the per-player session context; taken inside playersLock.
+extern criticalSection_t* playerContextLock;

@@ -1,0 +1,119 @@
+// world_draw.cpp - drawing the collected faces (base textures, then lightmaps) and the blended brush entities.
+#include <GL/gl.h>
+
+#include <cstring>
+
+#include "map/world.h"
+
+namespace {
+
+bool isSkipped(const std::string& name) { return name == "sky" || name == "{blue"; }
+// Textures with holes: a name of '{' followed by at least one more character.
+bool hasHoles(const std::string& name) { return name.size() > 1 && name[0] == '{'; }
+
+void drawRange(const mapFace_t& face) { glDrawArrays(face.primitive, face.firstVertex, face.vertexCount); }
+
+}  // namespace
+
+void World::drawFaces(const vec3_t& light, bool lightOn) {
+    if (lightOn) {
+        static const GLfloat ambient[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1};
+        const GLfloat position[4] = {light.x, light.y, light.z, 1};
+        glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+        glLightfv(GL_LIGHT1, GL_AMBIENT, ambient);
+        glLightfv(GL_LIGHT1, GL_DIFFUSE, white);
+        glLightfv(GL_LIGHT1, GL_SPECULAR, white);
+        glLightfv(GL_LIGHT1, GL_POSITION, position);
+        glEnable(GL_LIGHT1);
+        glEnable(GL_LIGHTING);
+        glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+        glEnable(GL_COLOR_MATERIAL);
+    }
+    glDisable(GL_BLEND);
+
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoordArray.data.data());
+    for (size_t t = 0; t < textureBuckets.size(); ++t) {
+        const mapFace_t* face = textureBuckets[t];
+        if (!face || isSkipped(textures[t]->name)) continue;
+        if (hasHoles(textures[t]->name)) {
+            glEnable(GL_ALPHA_TEST);
+            glAlphaFunc(GL_GREATER, 0.3f);
+        } else {
+            glDisable(GL_ALPHA_TEST);
+        }
+        bindTexture(textures[t]->texture->name);
+        for (; face; face = face->next) drawRange(*face);
+    }
+
+    glDisable(GL_ALPHA_TEST);
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    glTexCoordPointer(2, GL_FLOAT, 0, lightmapCoordArray.data.data());
+    for (size_t t = 0; t < textureBuckets.size(); ++t) {
+        if (!textureBuckets[t] || isSkipped(textures[t]->name)) continue;
+        for (const mapFace_t* face = textureBuckets[t]; face; face = face->next) {
+            if (!face->currentLightmap) continue;
+            bindTexture(face->currentLightmap->name);
+            drawRange(*face);
+        }
+    }
+
+    glDepthFunc(GL_LESS);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    if (lightOn) glDisable(GL_LIGHTING);
+}
+
+void World::drawFace(const mapFace_t& face) {
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    bindTexture(textures[size_t(face.texture)]->texture->name);
+    glTexCoordPointer(2, GL_FLOAT, 0, texCoordArray.data.data());
+    drawRange(face);
+    if (!face.currentLightmap) return;
+    glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDepthFunc(GL_EQUAL);
+    bindTexture(face.currentLightmap->name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexCoordPointer(2, GL_FLOAT, 0, lightmapCoordArray.data.data());
+    drawRange(face);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void World::drawBrushEntities() {
+    if (!bsp) return;
+    for (const brushEntity_t& entity : blendedBrushEntities) {
+        if (entity.model <= 0) continue;
+        const bspModel_t& m = bsp->models[size_t(entity.model)];
+        int16_t mins[3], maxs[3];
+        for (int i = 0; i < 3; ++i) {
+            mins[i] = truncateToShort(m.mins[i]);
+            maxs[i] = truncateToShort(m.maxs[i]);
+        }
+        if (isBoxCulled(mins, maxs)) continue;
+        for (int i = 0; i < m.numfaces; ++i) {
+            const mapFace_t& face = *faces[size_t(m.firstface + i)];
+            if (face.texinfoFlags & 1) continue;
+            glEnable(GL_TEXTURE_2D);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_BLEND);
+            if (hasHoles(textures[size_t(face.texture)]->name)) {
+                glEnable(GL_ALPHA_TEST);
+                glAlphaFunc(GL_GREATER, 0.3f);
+            }
+            glColor4f(1, 1, 1, entity.renderamt);
+            drawFace(face);
+        }
+    }
+    glColor4f(1, 1, 1, 1);
+    glDisable(GL_ALPHA_TEST);
+}

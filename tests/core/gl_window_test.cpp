@@ -1,0 +1,195 @@
+// gl_window_test.cpp - the real window under Xvfb: title and size, keys and mouse through X, posted messages.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/exceptions.h"
+#include "core/gl_window.h"
+#include "platform/clock.h"
+#include "platform/gl_window_sdl.h"
+#include "platform/window_messages.h"
+#include "private_display.h"
+
+namespace {
+// A window that records the calls of its three virtual operations.
+class recordingWindow : public GLWindow {
+public:
+    std::vector<std::string> calls;
+    int userMessages = 0;
+    void init() override { calls.push_back("init"); }
+    void resize() override { calls.push_back("resize " + std::to_string(clientWidth) + "x" + std::to_string(clientHeight)); }
+    void onUserMessage() override { ++userMessages; }
+};
+
+bool haveDisplay() { return std::getenv("DISPLAY") != nullptr; }
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+// Dispatches messages until done() holds or about tries x 10 ms pass.
+template <class F> bool pumpUntil(GLWindow& w, F done, int tries = 500) {
+    for (int i = 0; i < tries && !done(); ++i) {
+        while (w.dispatchNextMessage()) {
+        }
+        if (done()) return true;
+        sleepMs(10);
+    }
+    return done();
+}
+
+// Sends an X input command until the window shows its effect: a window that has just been
+// mapped may miss the first events, and sending a press or a release again is harmless.
+template <class F> bool sendUntil(GLWindow& w, const std::string& command, F done) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (std::system(command.c_str()) != 0) return false;
+        if (pumpUntil(w, done, 50)) return true;
+    }
+    return false;
+}
+}  // namespace
+
+class RealWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!haveDisplay()) GTEST_SKIP() << "no display";
+        if (!x.ok()) GTEST_SKIP() << "no X server of our own";
+        try {
+            window.create(320, 240, 24, 0, false);
+        } catch (const basic_exception& e) {
+            GTEST_SKIP() << "no window: " << e.what();
+        }
+    }
+    privateDisplay x;  // made before the window, gone after it
+    recordingWindow window;
+};
+
+TEST_F(RealWindow, CreateStoresSizesThenResizesThenInits) {
+    ASSERT_EQ(window.calls.size(), 2u);
+    EXPECT_EQ(window.calls[0], "resize 320x240");
+    EXPECT_EQ(window.calls[1], "init");
+    EXPECT_EQ(currentWindow, &window);
+    std::string found = run("xdotool search --name '^BRENNAVOLT$' getwindowgeometry 2>/dev/null");
+    EXPECT_NE(found.find("Geometry: 320x240"), std::string::npos) << found;
+    window.destroy();
+    EXPECT_EQ(currentWindow, nullptr);
+    EXPECT_EQ(window.clientWidth, 0);
+}
+
+TEST_F(RealWindow, PhysicalKeysGiveAzertyCodesThroughX) {
+    // Xvfb's keymap is US: keycode 25 is US 'w', where AZERTY has Z; keycode 24 is US 'q'
+    // (AZERTY A); keycode 38 is US 'a' (AZERTY Q).
+    const struct { int keycode; int vk; } keys[] = {{25, 'Z'}, {24, 'A'}, {38, 'Q'}, {65, VK_SPACE}};
+    for (const auto& k : keys) {
+        std::string code = std::to_string(k.keycode);
+        EXPECT_TRUE(sendUntil(window, "xdotool keydown " + code, [&] { return window.keyDown[k.vk]; })) << code;
+        EXPECT_TRUE(sendUntil(window, "xdotool keyup " + code, [&] { return !window.keyDown[k.vk]; })) << code;
+    }
+}
+
+TEST_F(RealWindow, MouseMoveAndButtonThroughX) {
+    EXPECT_TRUE(sendUntil(window, "xdotool mousemove 100 80",
+                          [&] { return window.mouseX == 100 && window.mouseY == 80; }))
+        << window.mouseX << "," << window.mouseY;
+    EXPECT_TRUE(sendUntil(window, "xdotool mousedown 1", [&] { return window.mouseLeft; }));
+    EXPECT_TRUE(sendUntil(window, "xdotool mouseup 1", [&] { return !window.mouseLeft; }));
+    EXPECT_TRUE(sendUntil(window, "xdotool click 5", [&] { return window.wheelMoved; }));
+    EXPECT_EQ(window.wheelDelta, -120);  // button 5: one notch towards the user
+}
+
+TEST_F(RealWindow, WarpedPointerIsReportedInClientPixels) {
+    window.warpPointer(160, 120);
+    EXPECT_TRUE(pumpUntil(window, [&] { return window.mouseX == 160 && window.mouseY == 120; }))
+        << window.mouseX << "," << window.mouseY;
+}
+
+TEST_F(RealWindow, UserMessagesPostedFromThreadsAllArrive) {
+    constexpr int threads = 4, each = 25;
+    std::vector<std::thread> posters;
+    for (int t = 0; t < threads; ++t)
+        posters.emplace_back([] {
+            for (int i = 0; i < each; ++i) postUserMessage();
+        });
+    for (auto& p : posters) p.join();
+    EXPECT_TRUE(pumpUntil(window, [&] { return window.userMessages == threads * each; })) << window.userMessages;
+}
+
+TEST_F(RealWindow, EscapeAndCloseQueueAQuitMessageThatEndsNothing) {
+    window.handleMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+    window.handleMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(window.keyDown[VK_ESCAPE]);
+    int quits = 0;
+    windowMessage_t m;
+    for (int i = 0; i < 50 && quits < 2; ++i) {
+        while (window.window->peekMessage(m))
+            if (m.message == WM_QUIT) ++quits;
+        sleepMs(10);
+    }
+    EXPECT_EQ(quits, 2);
+    glWindowProc(WM_QUIT, 0, 0);
+    EXPECT_EQ(currentWindow, &window);
+    EXPECT_TRUE(window.window->isOpen());
+}
+
+TEST(FullScreenWindow, TakesTheDisplayModeOfThatSizeOrFails) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    privateDisplay x;
+    if (!x.ok()) GTEST_SKIP() << "no X server of our own";
+    recordingWindow w;
+    // No display mode is 1000 x 700: the window is not opened, nothing is called.
+    try {
+        w.create(1000, 700, 24, 0, true);
+        ADD_FAILURE() << "a missing display mode was accepted";
+    } catch (const basic_exception& e) {
+        EXPECT_STREQ(e.what(), "fullscreen failed");
+    }
+    EXPECT_TRUE(w.calls.empty());
+    EXPECT_EQ(currentWindow, nullptr);
+    // The screen's own size is a display mode (a frequency the display lacks is refused).
+    try {
+        w.create(1280, 1024, 24, 1, true);
+        ADD_FAILURE() << "a missing frequency was accepted";
+    } catch (const basic_exception& e) {
+        EXPECT_STREQ(e.what(), "fullscreen failed");
+    }
+    try {
+        w.create(1280, 1024, 24, 0, true);
+    } catch (const basic_exception& e) {
+        GTEST_SKIP() << "the screen is not 1280 x 1024: " << e.what();
+    }
+    EXPECT_TRUE(w.fullscreen);
+    EXPECT_EQ(w.calls.size(), 2u);
+    w.destroy();
+}
+
+TEST_F(RealWindow, HeldKeyRepeatsWithoutReleases) {
+    // X repeats a held key after about half a second; the releases of those repeats never
+    // reach the game: one release when the key is let go.
+    ASSERT_TRUE(sendUntil(window, "xdotool keydown 40", [&] { return window.keyDown['D']; }));
+    int downs = 0, ups = 0;
+    windowMessage_t m;
+    auto count = [&](int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            while (window.window->peekMessage(m)) {
+                if (m.message == WM_KEYDOWN && m.wParam == 'D') ++downs;
+                if (m.message == WM_KEYUP && m.wParam == 'D') ++ups;
+            }
+            sleepMs(10);
+        }
+    };
+    count(1200);
+    EXPECT_EQ(ups, 0) << downs << " repeats";
+    ASSERT_EQ(std::system("xdotool keyup 40"), 0);
+    count(300);
+    EXPECT_EQ(ups, 1);
+}
