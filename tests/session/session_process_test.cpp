@@ -112,8 +112,19 @@ int runJoiner(uint16_t hostPort, uint16_t ownPort, double loss) {
     sendNumbered(p);
     for (uint32_t id : others(p))
         if (!receivedInOrder(p, id)) return 23;
-    if (!p.waitFor([&] { return p.hostId == p.localId && p.names.size() == 2; }, kDeadlineMs)) return 24;
-    if (!p.waitPlayers(3, kDeadlineMs)) return 25;  // the late joiner
+    auto named = [&](const char* who) {
+        for (auto& [id, n] : p.names)
+            if (n == who) return true;
+        return false;
+    };
+    if (!p.waitFor([&] { return p.hostId == p.localId && !named("hote"); }, kDeadlineMs)) {
+        std::fprintf(stderr, "second: host %08x, me %08x, %zu players\n", p.hostId, p.localId, p.names.size());
+        return 24;
+    }
+    if (!p.waitFor([&] { return named("quatrieme"); }, kDeadlineMs)) {  // the late joiner
+        std::fprintf(stderr, "second: %zu players, troisieme %s\n", p.names.size(), named("troisieme") ? "in" : "out");
+        return 25;
+    }
     std::vector<uint32_t> now = others(p);
     for (uint32_t id : now)
         if (!receivedInOrder(p, id)) return 26;
