@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/engine_seams.h"
+#include "core/player_seams.h"
 #include "core/outfits.h"
 #include "core/weapons_table.h"
 #include "map/world.h"
@@ -23,7 +23,8 @@ int Aplayer::setOutfit(int requested, const Model_MDL outfitModels[30]) {
 }
 
 Model_MDL& Aplayer::selectWeapon(int index, Model_MDL weaponModels[56]) {
-    if (weapon >= 0 && weapon < WEAPON_COUNT) {
+    // Kept only from a model that holds that weapon: a new player's empty model would empty the entry.
+    if (weapon >= 0 && weapon < WEAPON_COUNT && std::strcmp(weaponModel.weaponName, weaponModels[weapon].weaponName) == 0) {
         weaponModels[weapon].zoomLevel = weaponModel.zoomLevel;
         weaponModels[weapon].ammoInClip = weaponModel.ammoInClip;
     }

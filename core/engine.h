@@ -129,9 +129,12 @@ public:
     Aplayer* localPlayer() const;  // players[localIndex], or null when there is none
     bool bindingHeld(int binding) const;  // the key bound at config.keys[binding] is down
     bool inGame() const { int s = screenState.load(); return s == 51 || s == 64; }
+    // The local player's step: the dead player's fall and death camera, or on foot the movement,
+    // ladders, cameras, listener and eye; sets cameraOutside.
+    void stepLocalPlayer();
     void stepDeadLocalPlayer();
     void stepLocalPlayerOnFoot();
-    void fireLocalWeapon();
+    void fireLocalShot();  // the local shot, then the local firing flag cleared
     void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);

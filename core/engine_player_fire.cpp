@@ -4,7 +4,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/engine_seams.h"
+#include "core/player_seams.h"
 #include "core/game_sender.h"
 #include "core/hit_scan.h"
 #include "map/trace_ray.h"
@@ -17,7 +17,7 @@ vec3_t unit(vec3_t v) {
 }
 }  // namespace
 
-void Engine::fireLocalWeapon() {
+void Engine::fireLocalShot() {
     Aplayer* me = localPlayer();
     if (!me) return;
     if (me->firing && me->shotStarted && !cameraOutside) {

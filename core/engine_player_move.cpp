@@ -10,7 +10,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/engine_seams.h"
+#include "core/player_seams.h"
 #include "core/frame_limiter.h"
 #include "core/look_at.h"
 #include "core/teams.h"
@@ -45,6 +45,15 @@ void loadView(camera_t& camera, const vec3_t& eye, const vec3_t& target) {
     glLoadMatrixf(camera.view.m);
 }
 }  // namespace
+
+void Engine::stepLocalPlayer() {
+    Aplayer* me = localPlayer();
+    if (!me) return;
+    if (me->dead)
+        stepDeadLocalPlayer();
+    else if (inGame() && !me->inVehicle)
+        stepLocalPlayerOnFoot();
+}
 
 void Engine::stepDeadLocalPlayer() {
     Aplayer* me = localPlayer();

@@ -1,6 +1,6 @@
 // engine_seams.cpp - the least bodies of calls into code that has not landed yet; each goes when its
 // own code replaces it.
-#include "core/engine_seams.h"
+#include "core/player_seams.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "core/engine_seams.h"
+#include "core/player_seams.h"
 
 namespace {
 std::atomic<gameSender_t*> replacement{nullptr};

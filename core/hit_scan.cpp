@@ -8,7 +8,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/engine_seams.h"
+#include "core/player_seams.h"
 #include "core/game_sender.h"
 #include "core/random.h"
 

@@ -1,4 +1,4 @@
-// engine_seams.h - calls into code that has not landed yet (sounds, effects, projectiles, the session's
+// player_seams.h - calls of the player code into code that has not landed yet (sounds, effects, projectiles,
 // sender, vehicles); each has the least body in engine_seams.cpp until its own code replaces it.
 #pragma once
 
