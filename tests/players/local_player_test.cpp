@@ -8,6 +8,7 @@
 
 #include "core/frame_limiter.h"
 #include "core/hit_scan.h"
+#include "core/look_at.h"
 #include "core/player_seams.h"
 #include "core/teams.h"
 #include "gl_test_context.h"
@@ -144,4 +145,110 @@ TEST_F(LocalPlayerOnTestbed, ClimbsTheLadderToTheLedge) {
     EXPECT_GT(at().y, 900) << "on the ledge";
     EXPECT_NEAR(at().z, 216 + STAND_Z, 0.2);
     EXPECT_TRUE(e->onGround);
+}
+
+TEST_F(LocalPlayerOnTestbed, TurnsWithTheMoveKick) {
+    place({100, 900, STAND_Z});
+    frame();
+    e->moveKick = vec3_t(0, 0, 90);
+    frame();
+    e->moveKick = vec3_t();
+    EXPECT_FLOAT_EQ(e->moveCamera.angles[2], 90);
+    EXPECT_FLOAT_EQ(e.local().angles[1], 90);
+    // The aim offset (-30, 285) turned a quarter: the player looks along -y.
+    const vec3_t look = e->lookPoint - at();
+    EXPECT_NEAR(look.x, -30, 1e-3);
+    EXPECT_NEAR(look.y, -285, 1e-3);
+}
+
+namespace {
+// Stands the player at a point looking along the yaw, chains the faces its camera sees as the frame
+// does before the shot, and fires once.
+void fireFrom(engineWithPlayers& e, std::function<void()> frameOnce, float yaw, const camera_t* chainsFrom = nullptr) {
+    e->moveCamera.angles[2] = yaw;
+    frameOnce();
+    world.collectVisibleFaces(chainsFrom ? *chainsFrom : e->worldCamera);
+    e.local().firing = true;
+    e.local().shotStarted = true;
+    e->fireLocalShot();
+}
+}  // namespace
+
+TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
+    world.setProjection(640, 480);
+    recordingSender sent;
+    place({100, 900, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 180);  // toward the wall at x = 0
+    EXPECT_FALSE(e.local().firing) << "the flag is cleared after the shot";
+    ASSERT_EQ(sent.impacts.size(), 1u);
+    const sentImpact_t& hit = sent.impacts[0];
+    EXPECT_EQ(hit.flag, IMPACT_WORLD);
+    EXPECT_NEAR(hit.point.x, 0, 0.01);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4) << "the impact's normal points into the wall";
+    EXPECT_NE(e->viewKick.x, 0) << "the shot kicked the view";
+
+    // No shot without a started shot, or from outside the map.
+    sent.impacts.clear();
+    e.local().firing = true;
+    e.local().shotStarted = false;
+    e->fireLocalShot();
+    e.local().firing = e.local().shotStarted = true;
+    e->cameraOutside = true;
+    e->fireLocalShot();
+    EXPECT_TRUE(sent.impacts.empty());
+}
+
+TEST_F(LocalPlayerOnTestbed, ExplosivesHandTheirProjectileToTheManager) {
+    world.setProjection(640, 480);
+    recordingSender sent;
+    std::vector<projectileLaunch_t> launched;
+    projectileLaunchWatcher = [&](const projectileLaunch_t& l) { launched.push_back(l); };
+    e->localDpnid = 77;
+
+    e.local().selectWeapon(25, e->weaponModels);  // grenade
+    place({1000, 500, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 0);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].kind, PROJECTILE_GRENADE);
+    EXPECT_EQ(launched[0].owner, 77u);
+    EXPECT_NEAR(launched[0].start.x, at().x, 1e-3);
+    EXPECT_NEAR(vec3Length(launched[0].direction), 1, 1e-4);
+    EXPECT_GT(launched[0].direction.x, 0.99f);
+    ASSERT_EQ(sent.projectiles.size(), 1u);
+    EXPECT_EQ(sent.projectiles[0].kind, PROJECTILE_GRENADE);
+    EXPECT_TRUE(sent.impacts.empty());
+    EXPECT_EQ(e->explosionDamageMax, float(e.local().weaponModel.damageMax));
+
+    // A laser mine needs a wall within 100 units: none in front, nothing thrown or sent.
+    e.local().selectWeapon(26, e->weaponModels);  // c4
+    place({1500, 500, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 90);
+    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(sent.projectiles.size(), 1u);
+    // Close to the wall at y = 0, it spans to the wall across at y = 1024 (both seen by a camera that
+    // looks along the room: the player's own view would not see the wall behind it).
+    camera_t along;
+    along.position = vec3_t(1000, 512, 60);
+    along.view = lookAtMatrix(along.position, vec3_t(2048, 512, 60), vec3_t(0, 0, 1));
+    place({2000, 60, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 90, &along);
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(launched[1].kind, PROJECTILE_C4);
+    EXPECT_NEAR(launched[1].start.y, 0, 0.01);
+    EXPECT_NEAR(launched[1].direction.y, 1024, 0.01);
+    projectileLaunchWatcher = nullptr;
+}
+
+TEST_F(LocalPlayerOnTestbed, DeadPlayerFallsAndTheDeathCameraFollows) {
+    place({100, 900, 120});
+    e.local().dead = true;
+    e->respawnDelay = 0.03f;
+    e->worldCamera.position = vec3_t(100, 600, 100);
+    for (int i = 0; i < 120; ++i) frame(4, 0);
+    EXPECT_EQ(e->respawnDelay, 0);
+    EXPECT_EQ(e->moveVelocity.x, 0) << "a dead player does not walk";
+    EXPECT_LT(at().z, 60) << "the body fell to the floor";
+    EXPECT_GT(at().z, 20);
+    EXPECT_NEAR(e->deathLookTarget.z, at().z, 1);
+    EXPECT_TRUE(std::isfinite(e->worldCamera.view[0]));
 }
