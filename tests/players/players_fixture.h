@@ -2,8 +2,6 @@
 // bodies from the outfit files, and a sender that records the game messages.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
