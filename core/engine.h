@@ -32,6 +32,7 @@ class input_box;
 class option_bouton;
 class texMan_t;
 struct glTexture_t;
+struct playerBox_t;
 
 using DPNID = uint32_t;
 using playerArray_t = std::vector<Aplayer*>;
@@ -57,7 +58,6 @@ public:
 
     // --- The frame's steps (engine_frame.cpp, engine_timed_jobs.cpp, engine_draw.cpp,
     //     engine_overlay.cpp) ------------------------------------------------------------------
-    bool inGame() const;  // hosting (51) or joined (64)
     void runGradeNews();
     void runSuicideCountdown();
     void runStorm();
@@ -78,9 +78,13 @@ public:
         int gign = 0, gignLiving = 0, terro = 0, terroLiving = 0;
     };
     void settleDuelRound(const teamCounts_t& counts);
+    teamCounts_t countDuelTeams();  // under playersLock
+    void updateMoveSpeed();
+    void listPlayersForEffects();  // every player's position and id (under playersLock)
+    void drawReadyPlayer(int index);  // one player of the player pass (under playersLock)
+    void drawPlayerNames();
 
     // --- Calls into code that lands later: stubs in engine_seams.cpp -------------------------
-    void loadModelsAndWeapons();
     void loadSounds();
     void createMenuWidgets();  // every menu widget, in the order the screens index them
     void runMenus();
@@ -88,27 +92,16 @@ public:
     void downloadStep();
     void handlePlayerControls();
     void killLocalPlayer();
-    void respawnPlayer(int index);
     void clearEffects();
     void updateCameraShake();
     void drawViewModel();
     void drawCrosshair();
     void drawHud();
     void drawInfoLine();
-    // The local player's step: the dead player's fall and death camera, or the on-foot
-    // movement, ladders, cameras, listener and eye; sets cameraOutside.
-    void stepLocalPlayer();
     void applyExplosions();      // explosion effects and damage, inside the player pass
     void playFootsteps();
-    void fireLocalShot();        // the local shot, then the local firing flag cleared
     void takeAndCaptureFlags();  // capture the flag while the round runs
-    // Pieces that read the player records.
-    void updateMoveSpeed();
-    teamCounts_t countDuelTeams();
-    void listPlayersForEffects();  // every player's position and id, the parked vehicles (under playersLock)
-    void drawReadyPlayer(int index);
     void drawFlags();
-    void drawPlayerNames();
     void clearFlagCarriers();
 
     // --- Window and input (the rest is inherited from GLWindow) -------------------------
@@ -143,7 +136,6 @@ public:
     float gradeTimer = 0;    // seconds the grade announcement still blinks
     int gradeCount = 0;      // blinks left
     float suicideTimer = 0;  // seconds since the suicide key
-    bool cameraOutside = false;  // the camera lies in no map leaf: the map is not drawn
     uint64_t framesRun = 0;  // frames run since start (the diagnostic line at shut-down)
 
     // --- Local player's movement and cameras -----------------------------------------------
@@ -165,6 +157,32 @@ public:
     float shakeTime = 0;
     bool zoomActive = false;
     bool thirdPersonView = false;
+    // Kept by the local player's step from frame to frame (never reset between games).
+    bool cameraOutside = false;
+    uint32_t lastInsideTick = 0;      // tickCount when the player was last inside the map
+    bool savedOnGround = false;       // onGround and stepped before this frame's collision
+    bool savedStepped = false;
+    vec3_t savedStepDirection;        // horizontal unit direction of the last step climbed
+    vec3_t deathEye;
+    vec3_t firstPersonEye, lookPoint;  // this frame's eye and the point it looks at
+
+    // The local player's step, firing, shot ray and hit scan.
+    Aplayer* localPlayer() const;  // players[localIndex], or null when there is none
+    bool bindingHeld(int binding) const;  // the key bound at config.keys[binding] is down
+    bool inGame() const { int s = screenState.load(); return s == 51 || s == 64; }
+    // The local player's step: the dead player's fall and death camera, or on foot the movement,
+    // ladders, cameras, listener and eye; sets cameraOutside.
+    void stepLocalPlayer();
+    void stepDeadLocalPlayer();
+    void stepLocalPlayerOnFoot();
+    void fireLocalShot();  // the local shot, then the local firing flag cleared
+    void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
+    void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
+    void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
+    int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
+    // With the spawn code.
+    void collectPlayerBoxes(std::vector<playerBox_t>& out);
+    void respawnPlayer(int index);
 
     // --- Players and rules (players and playerCount under playersLock) --------------------
     playerArray_t players;
@@ -199,6 +217,9 @@ public:
     Model_MDL outfitModels[30];
     Model_MDL weaponModels[56];  // 28 third-person models, then the 28 first-person ones
     Model_MDL flagModels[4];
+    std::vector<int> allowedOutfits;  // the outfits the player may choose
+    void loadModelsAndWeapons();
+    bool isOutfitAllowed(int outfit) const;
     snSound sounds[SOUND_SLOT_COUNT];
     // The fallback sample from "data/sound/error.wav": with the sound code.
 

@@ -6,16 +6,6 @@
 #include "core/frame_trace.h"
 #include "map/world.h"
 
-namespace {
-constexpr int SCREEN_HOSTING = 51;
-constexpr int SCREEN_JOINED = 64;
-}  // namespace
-
-bool Engine::inGame() const {
-    const int s = screenState.load();
-    return s == SCREEN_HOSTING || s == SCREEN_JOINED;
-}
-
 void Engine::frame() {
     world.setProjection(clientWidth, clientHeight);
     glClear(menuMode ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);

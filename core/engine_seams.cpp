@@ -1,11 +1,18 @@
 // engine_seams.cpp - the least bodies of the calls the frame and Engine::init make into code that
 // lands later; each stub goes when its own code arrives. They keep the frame running: nothing is
-// drawn, sent or played, and no player is read.
+// drawn, sent or played.
 #include <GL/gl.h>
 
+#include <functional>
+#include <vector>
+
+#include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/engine_seams.h"
 #include "core/frame_trace.h"
+#include "core/game_sender.h"
+#include "core/player_seams.h"
+#include "map/coll_move.h"
 #include "map/world.h"
 
 // --- Sound slots and music -------------------------------------------------------------------
@@ -57,31 +64,65 @@ void Engine::handleCommandKeys() {}
 void Engine::downloadStep() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
-void Engine::loadModelsAndWeapons() {}
 void Engine::handlePlayerControls() {}
 void Engine::killLocalPlayer() {}
-void Engine::respawnPlayer(int) {}
 
-// --- The local player's movement, firing and camera ---------------------------------------------
-// Until the movement lands the camera stays where it was put: the view is worldCamera's, and
-// the camera counts as outside when its eye lies in no map leaf.
-void Engine::stepLocalPlayer() {
-    glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixf(worldCamera.view.m);
-    cameraOutside = world.leafAt(worldCamera.position) == 0;
-}
+// --- The local player's explosions, footsteps and flags -------------------------------------------
 void Engine::applyExplosions() {}
 void Engine::playFootsteps() {}
-void Engine::fireLocalShot() {}
 void Engine::takeAndCaptureFlags() {
     playersSection_t carriedFlags(playersLock);
 }
 
-// --- Pieces that read the player records ---------------------------------------------------------
-void Engine::updateMoveSpeed() {}
-Engine::teamCounts_t Engine::countDuelTeams() { return {}; }
-void Engine::listPlayersForEffects() {}
-void Engine::drawReadyPlayer(int) {}
+// --- Capture-the-flag flags (the flag code) --------------------------------------------------------
 void Engine::drawFlags() {}
-void Engine::drawPlayerNames() {}
 void Engine::clearFlagCarriers() {}
+
+// --- The local player's step, shots and players (players code) --------------------------------
+
+namespace {
+// The session's sender until the session's game messages exist: sends nothing.
+class sessionSenderSeam_t final : public gameSender_t {
+public:
+    void damage(uint32_t, const vec3_t&, int, int) override {}
+    void impact(const vec3_t&, const vec3_t&, const vec3_t&, int) override {}
+    void projectile(int, const vec3_t&, const vec3_t&) override {}
+    void death(uint32_t, int) override {}
+};
+}  // namespace
+
+gameSender_t& sessionGameSender() {
+    static sessionSenderSeam_t sender;
+    return sender;
+}
+
+// Sound slots.
+void playSoundRelative(snSound*) {}
+void playSoundAt(snSound*, const vec3_t&) {}
+void playSoundSlotAt(int, const vec3_t&) {}
+void setSoundListener(const vec3_t&, const vec3_t&) {}
+
+// Particles and decals.
+void emitPlayerBlood(Aplayer&) {}
+void addBloodSplats(const vec3_t&, const vec3_t&) {}
+void addShotMark(const vec3_t&, const vec3_t&) {}
+void addImpactBurst(const vec3_t&) {}
+void addWorldMuzzleFlash(const vec3_t&) {}
+void addViewMuzzleFlash(Aplayer&) {}
+void addHitParticles(Aplayer&, const vec3_t&) {}
+
+// Projectile manager.
+std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
+void launchProjectile(const projectileLaunch_t& launch) {
+    if (projectileLaunchWatcher) projectileLaunchWatcher(launch);
+}
+
+// Spawns.
+void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
+void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
+void Engine::respawnPlayer(int) {}
+
+// Vehicles, particle managers and animation of a player.
+void Aplayer::createVehicleAndParticles() {}
+void destroyVehicleAndParticles(Aplayer&) {}
+void Aplayer::updateAndDraw(float) {}

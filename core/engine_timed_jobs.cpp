@@ -1,10 +1,13 @@
 // engine_timed_jobs.cpp - the frame's timed jobs: grade news, suicide, storm, the player-state
 // message, the host's duel check, the chat-server status and the round countdown.
 // Tick stamps are compared as unsigned 32-bit differences, so they survive the wrap.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
+#include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/teams.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/random.h"
@@ -122,6 +125,39 @@ void Engine::runDuelCheck() {
         settleDuelRound(counts);
     }
     lastDuelCheckTick = now;
+}
+
+Engine::teamCounts_t Engine::countDuelTeams() {
+    teamCounts_t c;
+    const size_t count = std::min(size_t(std::max(0, playerCount.load())), players.size());
+    for (size_t i = 0; i < count; ++i) {
+        const Aplayer* p = players[i];
+        if (!p) continue;
+        const bool living = !p->dead && p->outfit != 29;
+        if (p->team == TEAM_GIGN) {
+            ++c.gign;
+            c.gignLiving += living;
+        } else {
+            ++c.terro;
+            c.terroLiving += living;
+        }
+    }
+    return c;
+}
+
+void Engine::updateMoveSpeed() {
+    const Aplayer* me = localPlayer();
+    if (!me) return;
+    moveSpeed = me->weaponModel.speed * 40 * (me->sprinting ? 1 + 0.75f * me->sprintFactor : 1.0f);
+}
+
+void Engine::listPlayersForEffects() {
+    const size_t count = std::min(size_t(std::max(0, playerCount.load())), players.size());
+    for (size_t i = 0; i < count; ++i) {
+        if (!players[i]) continue;
+        playerPositions.push_back(players[i]->position);
+        playerDpnids.push_back(players[i]->dpnid);
+    }
 }
 
 void Engine::settleDuelRound(const teamCounts_t& c) {
