@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/aplayer.h"
+#include "core/teams.h"
 #include "engine_window_fixture.h"
 #include "frame_trace_recorder.h"
 #include "graphics/chat_box.h"
@@ -194,6 +196,50 @@ TEST_F(EngineFrame, CameraOutsideTheMapShowsOnlyTheOverlayOverTheClearColour) {
     }
     e->stormActive = false;
     e->frame();
+}
+
+}  // namespace
+
+namespace {
+
+class PlayerPass : public EngineWindowSuite {};
+
+TEST_F(PlayerPass, ReadyPlayersGetTheirTintDrawTypeAndAnnouncedWeapon) {
+    struct row_t {
+        bool local, dead, thirdPerson;
+        int team, outfit;
+        float tint[3];
+        int drawType;
+    } rows[] = {
+        {true, false, false, TEAM_GIGN, 3, {0, 0, 0}, 5},    // first person: posed, not drawn
+        {true, false, true, TEAM_GIGN, 3, {0, 0, 0}, 2},     // third person: drawn
+        {true, true, false, TEAM_GIGN, 3, {0, 0, 0}, 2},     // dead: drawn
+        {false, false, false, TEAM_TERRO, 20, {1, 0, 0}, 2}, // special outfit on TERRO: red
+        {false, false, false, TEAM_GIGN, 14, {0, 0, 1}, 2},  // special outfit on GIGN: blue
+        {false, false, false, TEAM_TERRO, 13, {0, 0, 0}, 2}, // plain outfit: no tint
+    };
+    for (const row_t& r : rows) {
+        // Index 0 is the local player, 1 a remote one.
+        e->players = {new Aplayer, new Aplayer};
+        e->playerCount.store(2);
+        e->localIndex = 0;
+        for (Aplayer* q : e->players) q->ready = true;
+        Aplayer* p = e->players[r.local ? 0 : 1];
+        p->dead = r.dead;
+        p->team = r.team;
+        p->outfit = p->pendingOutfit = r.outfit;
+        p->pendingWeapon = p->weapon;
+        if (!r.local) p->pendingWeapon = 2;  // announced by its state messages
+        e->thirdPersonView = r.thirdPerson;
+        e->drawPlayerPass();
+        EXPECT_EQ(p->drawType, r.drawType) << r.local << r.dead << r.thirdPerson << r.outfit;
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(p->bodyModel.tint[i], r.tint[i]) << r.outfit << " " << i;
+        if (!r.local) EXPECT_EQ(p->weapon, 2) << "the announced weapon is taken";
+        for (Aplayer* q : e->players) delete q;
+        e->players.clear();
+    }
+    e->thirdPersonView = false;
+    e->playerCount.store(0);
 }
 
 }  // namespace

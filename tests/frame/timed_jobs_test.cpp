@@ -4,7 +4,9 @@
 
 #include <memory>
 
+#include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/teams.h"
 #include "core/frame_limiter.h"
 #include "core/random.h"
 #include "frame_trace_recorder.h"
@@ -240,6 +242,49 @@ TEST_F(TimedJobs, StormStrikesAboutOnceInTenSecondsAndFlashesInItsWindows) {
     while (e->lightningLevel > 0 && e->lightningLevel <= 300) jobsAfter(250);
     EXPECT_EQ(e->lightningLevel, 0);
     EXPECT_FALSE(e->lightningFlash) << "a strike ends after 30 s";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DuelCount, LivingPlayersOfEachTeamDecideTheRound) {
+    auto e = std::make_unique<Engine>();
+    struct member_t {
+        int team;
+        bool dead;
+        int outfit;
+    };
+    struct row_t {
+        std::vector<member_t> players;
+        std::vector<std::string> steps;
+    } rows[] = {
+        // Only GIGN players, all living: nothing.
+        {{{TEAM_GIGN, false, 1}, {TEAM_GIGN, false, 2}}, {}},
+        // One dead TERRO as the only TERRO: GIGN wins.
+        {{{TEAM_GIGN, false, 1}, {TEAM_TERRO, true, 8}},
+         {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer"}},
+        // Outfit 29 does not count as living.
+        {{{TEAM_GIGN, false, 29}, {TEAM_TERRO, false, 8}},
+         {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer"}},
+    };
+    frameTraceRecorder trace;
+    for (const row_t& r : rows) {
+        for (const member_t& m : r.players) {
+            Aplayer* p = new Aplayer;
+            p->team = m.team;
+            p->dead = m.dead;
+            p->outfit = m.outfit;
+            e->players.push_back(p);
+            interlockedIncrement(e->playerCount);
+        }
+        trace.clear();
+        e->settleDuelRound(e->countDuelTeams());
+        EXPECT_EQ(trace.steps(), r.steps);
+        for (Aplayer* p : e->players) delete p;
+        e->players.clear();
+        e->playerCount.store(0);
+    }
 }
 
 }  // namespace
