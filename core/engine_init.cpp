@@ -128,6 +128,7 @@ void Engine::init() {
     jeep.release();
     vehicleTexture = vehicleTextureObject->name;
 
+    delete energyBar;  // the destructor deletes it; a second init replaces it
     energyBar = new energyBar_t;
     particles = new pParticleManager_t;
     viewParticles = new pParticleManager_t;
