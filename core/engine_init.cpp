@@ -100,7 +100,7 @@ void Engine::init() {
     musicPlayer = new Cmp3(filterGraph);
     musicPlayer->init(window);
     account = new account_t;
-    account->outfit = 0;  // the first outfit the player may choose
+    account->outfit = allowedOutfits.empty() ? 0 : allowedOutfits[0];  // the first outfit the player may choose
     // A font that does not open throws; start-up reports it and ends the program.
     fonts[0] = new font_t(dataPath(DATA_FONT_A).c_str());
     fonts[1] = new font_t(dataPath(DATA_FONT_B).c_str());
