@@ -11,7 +11,9 @@
 #include "engine_window_fixture.h"
 #include "frame_trace_recorder.h"
 #include "graphics/chat_box.h"
+#include "graphics/input_box.h"
 #include "graphics/news_ticker.h"
+#include "graphics/text_panel.h"
 #include "map/map_loading.h"
 #include "map/map_test_helpers.h"
 #include "platform/clock.h"
@@ -240,6 +242,94 @@ TEST_F(PlayerPass, ReadyPlayersGetTheirTintDrawTypeAndAnnouncedWeapon) {
     }
     e->thirdPersonView = false;
     e->playerCount.store(0);
+}
+
+}  // namespace
+
+namespace {
+
+class OverlayWidgets : public EngineWindowSuite {
+protected:
+    void SetUp() override {
+        EngineWindowSuite::SetUp();
+        if (!e) return;
+        for (int i = 0; i < 18; ++i) {
+            auto* panel = new text_panel;
+            panel->font = e->fonts[0];
+            e->textPanels.push_back(panel);
+        }
+        for (int i = 0; i < 12; ++i) {
+            auto* box = new input_box;
+            box->setFont(e->fonts[0]);
+            e->inputBoxes.push_back(box);
+        }
+    }
+    void TearDown() override {
+        if (!e) return;
+        for (text_panel* p : e->textPanels) delete p;
+        for (input_box* b : e->inputBoxes) delete b;
+        e->textPanels.clear();
+        e->inputBoxes.clear();
+        e->chatInputOpen = false;
+        e->privateGame = false;
+        e->inputFocus = 0;
+    }
+    std::vector<int> shownPanels() const {
+        std::vector<int> shown;
+        for (size_t i = 0; i < e->textPanels.size(); ++i)
+            if (e->textPanels[i]->visible) shown.push_back(int(i));
+        return shown;
+    }
+    std::vector<int> shownBoxes() const {
+        std::vector<int> shown;
+        for (size_t i = 0; i < e->inputBoxes.size(); ++i)
+            if (e->inputBoxes[i]->visible) shown.push_back(int(i));
+        return shown;
+    }
+};
+
+TEST_F(OverlayWidgets, EachScreenShowsItsPanelsAndBoxesAndTheGameShowsNone) {
+    struct row_t {
+        int screen;
+        bool privateGame;
+        std::vector<int> panels, boxes;
+    } rows[] = {
+        {SCREEN_HOME, false, {0, 2}, {}},
+        {444, false, {0, 2}, {0, 1}},
+        {555, false, {0, 2}, {2, 3, 4}},
+        {151, false, {0, 5, 6, 7, 8, 9, 17}, {5, 6}},
+        {110, false, {0, 4}, {}},
+        {110, true, {0, 4}, {10}},  // the join password only for a private game
+        {990, false, {0, 2}, {7, 8}},
+        {2, false, {0, 3, 15}, {}},
+    };
+    for (const row_t& r : rows) {
+        e->screenState.store(r.screen);
+        e->privateGame = r.privateGame;
+        e->frame();
+        EXPECT_EQ(shownPanels(), r.panels) << r.screen;
+        EXPECT_EQ(shownBoxes(), r.boxes) << r.screen;
+    }
+    // In the game nothing of the menus shows, not even on the hosting screen's own panels.
+    e->screenState.store(51);
+    e->menuMode = false;
+    e->chatInputOpen = true;
+    e->frame();
+    EXPECT_TRUE(shownPanels().empty());
+    EXPECT_TRUE(shownBoxes().empty());
+}
+
+TEST_F(OverlayWidgets, FocusFollowsInputFocusAndAClickedArrow) {
+    e->screenState.store(444);
+    e->inputFocus = 1;
+    e->frame();
+    EXPECT_FALSE(e->inputBoxes[0]->focusShown);
+    EXPECT_TRUE(e->inputBoxes[1]->focusShown);
+    e->inputBoxes[0]->arrow.clicked = true;  // the last draw completed a click on its arrow
+    e->frame();
+    EXPECT_EQ(e->inputFocus, 0);
+    EXPECT_TRUE(e->inputBoxes[0]->focusShown);
+    EXPECT_FALSE(e->inputBoxes[1]->focusShown);
 }
 
 }  // namespace
