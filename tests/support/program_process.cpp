@@ -121,6 +121,10 @@ struct xLibrary_t {
     void* (*getImage)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
     unsigned long (*getPixel)(void*, int, int) = nullptr;
     int (*destroyImage)(void*) = nullptr;
+    using errorHandler_t = int (*)(void*, void*);
+    errorHandler_t (*setErrorHandler)(errorHandler_t) = nullptr;
+    // A window not yet viewable refuses the read; the default handler would end the test.
+    static int ignoreError(void*, void*) { return 0; }
     xLibrary_t() {
         handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!handle) return;
@@ -129,8 +133,10 @@ struct xLibrary_t {
         getImage = reinterpret_cast<decltype(getImage)>(::dlsym(handle, "XGetImage"));
         getPixel = reinterpret_cast<decltype(getPixel)>(::dlsym(handle, "XGetPixel"));
         destroyImage = reinterpret_cast<decltype(destroyImage)>(::dlsym(handle, "XDestroyImage"));
+        setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(::dlsym(handle, "XSetErrorHandler"));
+        if (setErrorHandler) setErrorHandler(&ignoreError);
     }
-    bool ok() const { return openDisplay && closeDisplay && getImage && getPixel && destroyImage; }
+    bool ok() const { return openDisplay && closeDisplay && getImage && getPixel && destroyImage && setErrorHandler; }
 };
 }  // namespace
 
