@@ -3,10 +3,7 @@
 // lands, its declaration here goes and its stubs in engine_seams.cpp go with it.
 #pragma once
 
-#include <cstdint>
 #include <vector>
-
-#include "core/math3d.h"
 
 class Aplayer;
 class sessionPeer_t;

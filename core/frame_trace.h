@@ -3,9 +3,10 @@
 
 #include "platform/sync.h"
 
-// While a hook is set, the frame names each step it runs, and each playersSection_t says
-// "lock" when it takes playersLock and "unlock" when it lets it go. Main thread only; set it
-// before the frames run.
+// While a hook is set, the frame names each step it runs (and Engine::init names "splash" just
+// before it swaps the splash picture to the screen), and each playersSection_t says "lock" when
+// it takes playersLock and "unlock" when it lets it go. Main thread only; set it before the
+// frames run.
 using frameTraceHook_t = void (*)(const char* step);
 void setFrameTraceHook(frameTraceHook_t hook);
 void traceFrameStep(const char* step);
