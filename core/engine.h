@@ -42,6 +42,7 @@ class mMarkManager_t;
 class texMan_t;
 struct glTexture_t;
 struct account_t;
+struct playerBox_t;
 
 using DPNID = uint32_t;
 using playerArray_t = std::vector<Aplayer*>;
@@ -115,6 +116,32 @@ public:
     float shakeTime = 0;
     bool zoomActive = false;
     bool thirdPersonView = false;
+    // Kept by the local player's step from frame to frame (never reset between games).
+    bool cameraOutside = false;
+    uint32_t lastInsideTick = 0;      // tickCount when the player was last inside the map
+    bool savedOnGround = false;       // onGround and stepped before this frame's collision
+    bool savedStepped = false;
+    vec3_t savedStepDirection;        // horizontal unit direction of the last step climbed
+    vec3_t deathEye;
+    vec3_t firstPersonEye, lookPoint;  // this frame's eye and the point it looks at
+
+    // The local player's step, firing, shot ray and hit scan.
+    Aplayer* localPlayer() const;  // players[localIndex], or null when there is none
+    bool bindingHeld(int binding) const;  // the key bound at config.keys[binding] is down
+    bool inGame() const { int s = screenState.load(); return s == 51 || s == 64; }
+    // The local player's step: the dead player's fall and death camera, or on foot the movement,
+    // ladders, cameras, listener and eye; sets cameraOutside.
+    void stepLocalPlayer();
+    void stepDeadLocalPlayer();
+    void stepLocalPlayerOnFoot();
+    void fireLocalShot();  // the local shot, then the local firing flag cleared
+    void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
+    void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
+    void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
+    int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
+    // With the spawn code.
+    void collectPlayerBoxes(std::vector<playerBox_t>& out);
+    void respawnPlayer(int index);
 
     // --- Players and rules (players and playerCount under playersLock) --------------------
     playerArray_t players;
@@ -149,6 +176,9 @@ public:
     Model_MDL outfitModels[30];
     Model_MDL weaponModels[56];  // 28 third-person models, then the 28 first-person ones
     Model_MDL flagModels[4];
+    std::vector<int> allowedOutfits;  // the outfits the player may choose
+    void loadModelsAndWeapons();
+    bool isOutfitAllowed(int outfit) const;
     // sounds (snSound[100]) and the fallback sample from "data/sound/error.wav": with the
     // sound code.
 

@@ -1,0 +1,48 @@
+// player_seams.h - calls of the player code into code that has not landed yet (sounds, effects, projectiles,
+// sender, vehicles); each has the least body in engine_seams.cpp until its own code replaces it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "core/math3d.h"
+
+class Aplayer;
+class World;
+class gameSender_t;
+class snSound;
+
+// The session's sender of game messages.
+gameSender_t& sessionGameSender();
+
+// Sounds: relative to the listener, at a point, a slot at a point, and the listener itself.
+void playSoundRelative(snSound* sound);
+void playSoundAt(snSound* sound, const vec3_t& at);
+void playSoundSlotAt(int slot, const vec3_t& at);
+void setSoundListener(const vec3_t& eye, const vec3_t& target);
+
+// Effects of a shot.
+void emitPlayerBlood(Aplayer& victim);
+void addBloodSplats(const vec3_t& at, const vec3_t& direction);
+void addShotMark(const vec3_t& point, const vec3_t& normal);
+void addImpactBurst(const vec3_t& point);
+void addWorldMuzzleFlash(const vec3_t& muzzle);
+void addViewMuzzleFlash(Aplayer& shooter);
+void addHitParticles(Aplayer& victim, const vec3_t& hitPoint);
+
+// A projectile the local player throws, fires or lays, for the projectile manager.
+struct projectileLaunch_t {
+    int kind = 0;        // PROJECTILE_*
+    vec3_t start;
+    vec3_t direction;    // aim direction, or the laser mine's span
+    uint32_t owner = 0;  // the thrower's id
+};
+void launchProjectile(const projectileLaunch_t& launch);
+// Called with every launch while set (tests watch the hand-over with it).
+extern std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
+
+// A spawn point of the map's lists.
+void pickSpawnPoint(World& world, vec3_t& out, bool gign, bool freeForAll);
+
+// The player's vehicle and particle manager, released with the player.
+void destroyVehicleAndParticles(Aplayer& player);

@@ -1,0 +1,254 @@
+// local_player_test.cpp - the local player on bv_testbed driven frame by frame with a fake clock: the
+// floor, the 15-unit step, the fall from the ledge, the ladder, turning and firing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/frame_limiter.h"
+#include "core/hit_scan.h"
+#include "core/look_at.h"
+#include "core/player_seams.h"
+#include "core/teams.h"
+#include "gl_test_context.h"
+#include "map/gl_state.h"
+#include "map/map_loading.h"
+#include "map/world.h"
+#include "platform/clock.h"
+#include "players_fixture.h"
+
+namespace {
+
+constexpr float FRAME_SECONDS = 0.016f;
+constexpr float STAND_Z = 30.1f;  // the floor's top is z = 0
+
+class LocalPlayerOnTestbed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        gl = new glTestContext;
+        if (!gl->ok()) return;
+        applyFixedGlState();
+        loadWorldMap(world, "bv_testbed", 0);
+        loaded = true;
+    }
+    static void TearDownTestSuite() {
+        world.unloadMap();
+        delete gl;
+        gl = nullptr;
+    }
+    void SetUp() override {
+        if (!loaded) GTEST_SKIP() << "no GL context: " << gl->error();
+        setClockSource(&clock);
+        clock.now = 1000000;
+        frameTime = FRAME_SECONDS;
+        e->screenState.store(51);
+        e.local().dead = false;
+        e.local().team = TEAM_GIGN;
+        e.local().selectWeapon(0, e->weaponModels);
+        e->moveSpeed = e.local().weaponModel.speed * 40;  // as the frame sets it: 200 with the USP
+        e->config.keys[0] = 'Z';  // forward
+        e->config.keys[1] = 'S';  // back
+    }
+    void TearDown() override { setClockSource(nullptr); }
+
+    void place(vec3_t at) {
+        e->moveCamera.position = at;
+        e.local().position = at;
+        e->onGround = true;
+        e->stepped = e->savedStepped = false;
+        e->jumpSpeed = 0;
+        e->fallStart = int(uint32_t(nowMs()));
+    }
+    // One frame moving by (dx, dy) units, as the controls leave it.
+    void frame(float dx = 0, float dy = 0) {
+        clock.advanceMs(16);
+        e->moveVelocity = vec3_t(dx, dy, 0);
+        e->stepLocalPlayer();
+    }
+    vec3_t at() { return e.local().position; }
+
+    static inline glTestContext* gl = nullptr;
+    static inline bool loaded = false;
+    fakeClock_t clock;
+    engineWithPlayers e;
+};
+
+}  // namespace
+
+TEST_F(LocalPlayerOnTestbed, StandsOnTheFloorPressedDownTenUnitsAFrame) {
+    place({100, 900, 40});
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_NEAR(at().z, STAND_Z, 1e-3);
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        EXPECT_FLOAT_EQ(e->moveVelocity.z, -10);
+        EXPECT_TRUE(e->onGround);
+        EXPECT_NEAR(at().z, STAND_Z, 1e-3);
+    }
+    EXPECT_TRUE(e.local().onGround);
+    EXPECT_FALSE(e->cameraOutside);
+    EXPECT_EQ(e->moveCamera.position.z, at().z);
+    EXPECT_EQ(e->worldCamera.position.x, e->firstPersonEye.x);
+}
+
+TEST_F(LocalPlayerOnTestbed, ClimbsTheFifteenUnitStep) {
+    place({100, 100, STAND_Z});
+    bool stepped = false;
+    for (int i = 0; i < 50; ++i) {
+        frame(4, 0);
+        stepped = stepped || e->stepped;
+    }
+    EXPECT_TRUE(stepped);
+    EXPECT_GT(at().x, 250);
+    EXPECT_NEAR(at().z, 15 + STAND_Z, 0.2);
+}
+
+TEST_F(LocalPlayerOnTestbed, FallsFromTheLedgeWithGravity) {
+    // The ledge: x 1000..1300, y 900..1024, top z 216; walking toward -y away from the ladder.
+    place({1250, 960, 216 + STAND_Z});
+    for (int i = 0; i < 5; ++i) frame();
+    ASSERT_NEAR(at().z, 216 + STAND_Z, 0.05) << "stands on the ledge";
+    int frames = 0;
+    while (e->onGround && frames++ < 60) frame(0, -4);
+    ASSERT_FALSE(e->onGround) << "walked off the edge";
+    EXPECT_DOUBLE_EQ(e->jumpSpeed, -10);
+    std::vector<double> speeds;
+    for (int i = 0; i < 8; ++i) {
+        frame();
+        speeds.push_back(e->vertSpeed);
+        EXPECT_NEAR(e->moveVelocity.z, e->vertSpeed * FRAME_SECONDS, 1e-3);
+    }
+    EXPECT_NEAR(speeds[0], -10 - 784 * 0.016, 1e-6);
+    for (size_t i = 1; i < speeds.size(); ++i) EXPECT_NEAR(speeds[i] - speeds[i - 1], -784 * 0.016, 1e-6);
+    for (int i = 0; i < 120 && !e->onGround; ++i) frame();
+    EXPECT_TRUE(e->onGround);
+    EXPECT_NEAR(at().z, STAND_Z, 0.05) << "landed on the floor";
+}
+
+TEST_F(LocalPlayerOnTestbed, ClimbsTheLadderToTheLedge) {
+    // The ladder: x 1100..1164, y 868..900, in front of the ledge's edge at y 900 (a slab, z 200..216).
+    e->keyDown['Z'] = true;
+    // View level: forward climbs at sin 45 degrees of the speed.
+    place({1132, 845, STAND_Z});
+    frame(0, 4);
+    ASSERT_TRUE(e->onLadder);
+    EXPECT_NEAR(e->moveVelocity.z, 4 * std::sin(45 * DEG2RAD), 1e-4);
+    EXPECT_NEAR(e->moveVelocity.y, 4 * std::cos(45 * DEG2RAD), 1e-4);
+
+    // Looking up, the climb goes up the slab's edge and over onto the ledge.
+    place({1132, 840, STAND_Z});
+    e->viewCamera.angles[0] = -25;
+    e.local().bodyModel.headPitch = 25;
+    for (int i = 0; i < 200; ++i) frame(0, 4);
+    e->keyDown['Z'] = false;
+    EXPECT_GT(at().y, 900) << "on the ledge";
+    EXPECT_NEAR(at().z, 216 + STAND_Z, 0.2);
+    EXPECT_TRUE(e->onGround);
+}
+
+TEST_F(LocalPlayerOnTestbed, TurnsWithTheMoveKick) {
+    place({100, 900, STAND_Z});
+    frame();
+    e->moveKick = vec3_t(0, 0, 90);
+    frame();
+    e->moveKick = vec3_t();
+    EXPECT_FLOAT_EQ(e->moveCamera.angles[2], 90);
+    EXPECT_FLOAT_EQ(e.local().angles[1], 90);
+    // The aim offset (-30, 285) turned a quarter: the player looks along -y.
+    const vec3_t look = e->lookPoint - at();
+    EXPECT_NEAR(look.x, -30, 1e-3);
+    EXPECT_NEAR(look.y, -285, 1e-3);
+}
+
+namespace {
+// Stands the player at a point looking along the yaw, chains the faces its camera sees as the frame
+// does before the shot, and fires once.
+void fireFrom(engineWithPlayers& e, std::function<void()> frameOnce, float yaw, const camera_t* chainsFrom = nullptr) {
+    e->moveCamera.angles[2] = yaw;
+    frameOnce();
+    world.collectVisibleFaces(chainsFrom ? *chainsFrom : e->worldCamera);
+    e.local().firing = true;
+    e.local().shotStarted = true;
+    e->fireLocalShot();
+}
+}  // namespace
+
+TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
+    world.setProjection(640, 480);
+    recordingSender sent;
+    place({100, 900, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 180);  // toward the wall at x = 0
+    EXPECT_FALSE(e.local().firing) << "the flag is cleared after the shot";
+    ASSERT_EQ(sent.impacts.size(), 1u);
+    const sentImpact_t& hit = sent.impacts[0];
+    EXPECT_EQ(hit.flag, IMPACT_WORLD);
+    EXPECT_NEAR(hit.point.x, 0, 0.01);
+    EXPECT_NEAR(hit.normal.x, -1, 1e-4) << "the impact's normal points into the wall";
+    EXPECT_NE(e->viewKick.x, 0) << "the shot kicked the view";
+
+    // No shot without a started shot, or from outside the map.
+    sent.impacts.clear();
+    e.local().firing = true;
+    e.local().shotStarted = false;
+    e->fireLocalShot();
+    e.local().firing = e.local().shotStarted = true;
+    e->cameraOutside = true;
+    e->fireLocalShot();
+    EXPECT_TRUE(sent.impacts.empty());
+}
+
+TEST_F(LocalPlayerOnTestbed, ExplosivesHandTheirProjectileToTheManager) {
+    world.setProjection(640, 480);
+    recordingSender sent;
+    std::vector<projectileLaunch_t> launched;
+    projectileLaunchWatcher = [&](const projectileLaunch_t& l) { launched.push_back(l); };
+    e->localDpnid = 77;
+
+    e.local().selectWeapon(25, e->weaponModels);  // grenade
+    place({1000, 500, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 0);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].kind, PROJECTILE_GRENADE);
+    EXPECT_EQ(launched[0].owner, 77u);
+    EXPECT_NEAR(launched[0].start.x, at().x, 1e-3);
+    EXPECT_NEAR(vec3Length(launched[0].direction), 1, 1e-4);
+    EXPECT_GT(launched[0].direction.x, 0.99f);
+    ASSERT_EQ(sent.projectiles.size(), 1u);
+    EXPECT_EQ(sent.projectiles[0].kind, PROJECTILE_GRENADE);
+    EXPECT_TRUE(sent.impacts.empty());
+    EXPECT_EQ(e->explosionDamageMax, float(e.local().weaponModel.damageMax));
+
+    // A laser mine needs a wall within 100 units: none in front, nothing thrown or sent.
+    e.local().selectWeapon(26, e->weaponModels);  // c4
+    place({1500, 500, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 90);
+    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(sent.projectiles.size(), 1u);
+    // Close to the wall at y = 0, it spans to the wall across at y = 1024 (both seen by a camera that
+    // looks along the room: the player's own view would not see the wall behind it).
+    camera_t along;
+    along.position = vec3_t(1000, 512, 60);
+    along.view = lookAtMatrix(along.position, vec3_t(2048, 512, 60), vec3_t(0, 0, 1));
+    place({2000, 60, STAND_Z});
+    fireFrom(e, [this] { frame(); }, 90, &along);
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(launched[1].kind, PROJECTILE_C4);
+    EXPECT_NEAR(launched[1].start.y, 0, 0.01);
+    EXPECT_NEAR(launched[1].direction.y, 1024, 0.01);
+    projectileLaunchWatcher = nullptr;
+}
+
+TEST_F(LocalPlayerOnTestbed, DeadPlayerFallsAndTheDeathCameraFollows) {
+    place({100, 900, 120});
+    e.local().dead = true;
+    e->respawnDelay = 0.03f;
+    e->worldCamera.position = vec3_t(100, 600, 100);
+    for (int i = 0; i < 120; ++i) frame(4, 0);
+    EXPECT_EQ(e->respawnDelay, 0);
+    EXPECT_EQ(e->moveVelocity.x, 0) << "a dead player does not walk";
+    EXPECT_LT(at().z, 60) << "the body fell to the floor";
+    EXPECT_GT(at().z, 20);
+    EXPECT_NEAR(e->deathLookTarget.z, at().z, 1);
+    EXPECT_TRUE(std::isfinite(e->worldCamera.view[0]));
+}
