@@ -20,6 +20,7 @@
 struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
+class gameSender_t;
 class AFlag;
 class snSound;
 class Cchat;
@@ -139,6 +140,12 @@ public:
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
     int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
+    // Game messages of the shots: through netSender, nothing while it is null.
+    gameSender_t* netSender = nullptr;
+    void sendDamage(uint32_t victim, const vec3_t& knockback, int damage, int victimDeaths);
+    void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
+    void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
+    void sendDeath(uint32_t killer, float damage);
     // With the spawn code.
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);

@@ -5,8 +5,8 @@
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/player_seams.h"
-#include "core/game_sender.h"
 #include "core/hit_scan.h"
+#include "network/game_messages.h"
 #include "map/trace_ray.h"
 #include "map/world.h"
 
@@ -40,7 +40,7 @@ void Engine::fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far) {
                                                    me.weaponModel.muzzlePosition[2]);
         if (distance > 2 && distance <= SHOT_RANGE) {
             const int victim = hitScan(eye, far, hit.point);
-            const int flag = hit.hitSky ? IMPACT_SKY : victim >= 0 ? IMPACT_PLAYER : IMPACT_WORLD;
+            const int flag = hit.hitSky ? NET_HIT_SKY : victim >= 0 ? NET_HIT_PLAYER : NET_HIT_MAP;
             vec3_t normal;
             if (hit.hit && victim != localIndex) {
                 normal = hit.normal * -1.0f;
@@ -54,7 +54,7 @@ void Engine::fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far) {
                 normal = (far - eye) * -100.0f;
                 hit.point = vec3_t();
             }
-            sendNetImpact(hit.point, normal, muzzle, flag);
+            sendImpact(hit.point, normal, muzzle, flag);
         }
         if (thirdPersonView) {
             addWorldMuzzleFlash(muzzle);
@@ -104,7 +104,7 @@ void Engine::throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far) {
     }
     if (thrown) {
         launchProjectile(launch);
-        sendNetProjectile(launch.kind, launch.start, launch.direction);
+        sendProjectile(launch.kind, launch.start, launch.direction);
     }
     vec3_t next;
     computeShotRay(next, eye.x, eye.y, eye.z, false);

@@ -176,15 +176,18 @@ void fireFrom(engineWithPlayers& e, std::function<void()> frameOnce, float yaw, 
 
 TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
     world.setProjection(640, 480);
-    recordingSender sent;
+    recordingSender& sent = e.sent;
     place({100, 900, STAND_Z});
     fireFrom(e, [this] { frame(); }, 180);  // toward the wall at x = 0
+    EXPECT_TRUE(sent.impacts.empty()) << "alone in the session nothing is sent";
+    e.addPlayer(9, TEAM_TERRO)->visible = false;
+    fireFrom(e, [this] { frame(); }, 180);
     EXPECT_FALSE(e.local().firing) << "the flag is cleared after the shot";
     ASSERT_EQ(sent.impacts.size(), 1u);
-    const sentImpact_t& hit = sent.impacts[0];
-    EXPECT_EQ(hit.flag, IMPACT_WORLD);
+    const netImpact_t& hit = sent.impacts[0];
+    EXPECT_EQ(hit.hitFlag, NET_HIT_MAP);
     EXPECT_NEAR(hit.point.x, 0, 0.01);
-    EXPECT_NEAR(hit.normal.x, -1, 1e-4) << "the impact's normal points into the wall";
+    EXPECT_NEAR(hit.direction.x, -1, 1e-4) << "the impact's normal points into the wall";
     EXPECT_NE(e->viewKick.x, 0) << "the shot kicked the view";
 
     // No shot without a started shot, or from outside the map.
@@ -200,10 +203,11 @@ TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
 
 TEST_F(LocalPlayerOnTestbed, ExplosivesHandTheirProjectileToTheManager) {
     world.setProjection(640, 480);
-    recordingSender sent;
+    recordingSender& sent = e.sent;
     std::vector<projectileLaunch_t> launched;
     projectileLaunchWatcher = [&](const projectileLaunch_t& l) { launched.push_back(l); };
     e->localDpnid = 77;
+    e.addPlayer(9, TEAM_TERRO)->visible = false;
 
     e.local().selectWeapon(25, e->weaponModels);  // grenade
     place({1000, 500, STAND_Z});
