@@ -136,6 +136,8 @@ public:
     void stepDeadLocalPlayer();
     void stepLocalPlayerOnFoot();
     void fireLocalShot();  // the local shot, then the local firing flag cleared
+    void applyExplosions();  // this frame's explosions on every ready player (in the player pass)
+    void playFootsteps();
     void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
@@ -146,7 +148,9 @@ public:
     void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
     void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
     void sendDeath(uint32_t killer, float damage);
-    // With the spawn code.
+    // With the damage, spawn and head-up display code.
+    void onLocalPlayerKilled();
+    void addDamageIndicator(float angle);
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
 

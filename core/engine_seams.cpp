@@ -40,6 +40,10 @@ void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
 void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
 void Engine::respawnPlayer(int) {}
 
+// Damage and death, head-up display.
+void Engine::onLocalPlayerKilled() {}
+void Engine::addDamageIndicator(float) {}
+
 // Vehicles, particle managers and animation of a player.
 void Aplayer::createVehicleAndParticles() {}
 void destroyVehicleAndParticles(Aplayer&) {}
