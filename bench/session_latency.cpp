@@ -93,6 +93,9 @@ struct echoSession_t {
 
 int echoSession(uint16_t port) {
     echoSession_t e;
+    sessionTuning_t t;
+    t.defaultPort = 0;
+    e.peer.setTuning(t);
     if (e.peer.Initialize(&e, &echoSession_t::handler, 0) != SESSION_OK) return 1;
     sessionAppDesc_t d;
     d.applicationGuid = benchApp;
@@ -228,6 +231,9 @@ struct sessionClient_t {
     bool open() {
         uint16_t port = freePort();
         child = spawnEcho("session:" + std::to_string(port));
+        sessionTuning_t t;
+        t.defaultPort = 0;  // a port of its own choosing, never a fixed one
+        peer.setTuning(t);
         if (peer.Initialize(this, &sessionClient_t::handler, 0) != SESSION_OK) return false;
         sessionAddress_t device, hostAddr;
         device.SetSP(sessionSpUdp);

@@ -12,7 +12,7 @@ void sendDatagram(ENetHost* host, const ENetAddress& to, const sessionBytes_t& b
 
 sessionResult_t sessionCore_t::startEnum(std::unique_ptr<sessionEnum_t> e, const std::string& hostName,
                                          uint16_t port, uint16_t devicePort) {
-    if (!ensureHost(devicePort)) return SESSION_E_INVALID_ADDRESS;
+    if (!ensureClientHost(devicePort)) return SESSION_E_INVALID_ADDRESS;
     if (!sessionResolve(hostName.empty() ? tuning.broadcastAddress : hostName, port, e->target))
         return SESSION_E_INVALID_ADDRESS;
     e->enumId = sessionAllocateId();  // a random tag, so that answers to an older enumeration do not match

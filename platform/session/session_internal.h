@@ -177,6 +177,8 @@ struct sessionCore_t {
 
     void ioLoop();
     bool ensureHost(uint16_t port);
+    // A joiner's or seeker's socket: the given port, else the default port when free, else any.
+    bool ensureClientHost(uint16_t port);
     void destroyHostIfIdle();
     void serviceHost();
     void onEnetEvent(ENetEvent& ev);
@@ -188,7 +190,9 @@ struct sessionCore_t {
     void publishRtt();
     sessionLink_t* openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId);
     void sendRecord(sessionLink_t& link, const sessionBytes_t& rec, bool reliable = true);
-    void closeLink(sessionLink_t& link, uint32_t reason);
+    // initiate false: the other side is ending the connection; wait for it without a disconnect of our own
+    // (two disconnects crossing each other leave one side waiting for an acknowledgement that never comes).
+    void closeLink(sessionLink_t& link, uint32_t reason, bool initiate = true);
     void dropLink(ENetPeer* peer);
     sessionLink_t* linkBySerial(uint64_t serial);
     sessionMember_t* member(uint32_t id);
@@ -208,13 +212,14 @@ struct sessionCore_t {
     void onMemberNotice(const sessionRecord_t& rec);
     void verifyMeshIn(sessionMember_t& m);
     void checkJoinComplete();
-    void failConnect(sessionResult_t result);
+    void failConnect(sessionResult_t result, bool hostCloses = false);
     void sendRoster(sessionLink_t& link, sessionMember_t& joiner);
 
     // session_migration.cpp
     void onLinkLost(sessionLink_t& link, uint32_t reason);
     void onHostLost(uint32_t reason);
-    void endSession(uint32_t reason, sessionResult_t terminateReason, bool tellMembers, bool notify);
+    void endSession(uint32_t reason, sessionResult_t terminateReason, bool tellMembers, bool notify,
+                    bool hostEnded = false);
     void terminateFromHost();
     void shutdownIo();
 

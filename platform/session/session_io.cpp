@@ -73,7 +73,16 @@ void sessionCore_t::wake() {
 bool sessionCore_t::ensureHost(uint16_t port) {
     if (host && (port == 0 || port == boundPort)) return true;
     if (host) {
-        if (!links.empty() || !enums.empty()) return false;
+        // Another port: only a host left with nothing but connections already ending can be replaced.
+        if (!enums.empty() || inSession || connecting) return false;
+        for (auto& [p, l] : links)
+            if (l->role != sessionLink_t::CLOSING) return false;
+        for (auto& [p, l] : links) {
+            p->data = nullptr;
+            enet_peer_disconnect_now(p, 0);
+        }
+        links.clear();
+        enet_host_flush(host);
         enet_host_destroy(host);
         host = nullptr;
     }
@@ -92,6 +101,14 @@ bool sessionCore_t::ensureHost(uint16_t port) {
     enet_socket_get_address(host->socket, &bound);
     boundPort = bound.port;
     return true;
+}
+
+// Peers without a port of their own take the default one when it is free, so that a peer that
+// becomes host after a migration can still be found by a broadcast to that port.
+bool sessionCore_t::ensureClientHost(uint16_t port) {
+    if (port != 0 || host) return ensureHost(port);
+    if (tuning.defaultPort != 0 && ensureHost(tuning.defaultPort)) return true;
+    return ensureHost(0);
 }
 
 void sessionCore_t::destroyHostIfIdle() {
@@ -144,13 +161,13 @@ void sessionCore_t::sendRecord(sessionLink_t& link, const sessionBytes_t& rec, b
 
 // Asks ENet to end the connection once its last reliable records are out; the link stays until
 // ENet confirms or the deadline passes.
-void sessionCore_t::closeLink(sessionLink_t& link, uint32_t reason) {
+void sessionCore_t::closeLink(sessionLink_t& link, uint32_t reason, bool initiate) {
     if (link.role == sessionLink_t::CLOSING) return;
     if (sessionMember_t* mem = member(link.playerId); mem && mem->link == &link) mem->link = nullptr;
     link.role = sessionLink_t::CLOSING;
     link.playerId = 0;
     link.deadlineMs = sessionNowMs() + tuning.leaveFlushMs;
-    enet_peer_disconnect_later(link.peer, reason);
+    if (initiate) enet_peer_disconnect_later(link.peer, reason);
 }
 
 void sessionCore_t::dropLink(ENetPeer* peer) {
@@ -293,7 +310,7 @@ void sessionCore_t::onRecord(sessionLink_t& link, const sessionRecord_t& rec, ui
         } else if (rec.kind == REC_MEMBER_LEFT) {
             if (rec.id != localId && rec.id != hostId) forgetMember(rec.id, SESSION_DESTROY_NORMAL);
         } else if (rec.kind == REC_TERMINATE) {
-            endSession(SESSION_DESTROY_SESSION_TERMINATED, SESSION_E_HOST_TERMINATED, false, true);
+            endSession(SESSION_DESTROY_SESSION_TERMINATED, SESSION_E_HOST_TERMINATED, false, true, true);
         }
         return;
     }
@@ -379,7 +396,7 @@ void sessionCore_t::runTimers() {
         }
     }
     for (ENetPeer* p : expired) {
-        enet_peer_reset(p);
+        enet_peer_disconnect_now(p, 0);
         dropLink(p);
     }
     if (connecting && now >= connecting->deadlineMs)

@@ -15,6 +15,17 @@ bool sameSecret(const std::string& a, const std::string& b) {
     }
     return diff == 0;
 }
+// A player of the session as a MEMBER record describes it.
+sessionMember_t memberFromRecord(const sessionRecord_t& rec) {
+    sessionNoteId(rec.id);
+    sessionMember_t mem;
+    mem.id = rec.id;
+    mem.joinOrder = rec.joinOrder;
+    mem.name = rec.name;
+    mem.ipv4 = rec.ipv4;
+    mem.port = rec.port;
+    return mem;
+}
 }  // namespace
 
 sessionResult_t sessionCore_t::startHost(sessionAppDesc_t d, uint16_t port, std::string name) {
@@ -50,7 +61,7 @@ sessionResult_t sessionCore_t::startConnect(std::unique_ptr<sessionConnect_t> op
     if (inSession || connecting) return SESSION_E_ALREADY_CONNECTED;
     ENetAddress to{};
     if (!sessionResolve(hostName, port, to)) return SESSION_E_INVALID_ADDRESS;
-    if (!ensureHost(devicePort)) return SESSION_E_INVALID_ADDRESS;
+    if (!ensureClientHost(devicePort)) return SESSION_E_INVALID_ADDRESS;
     op->hostAddress = to;
     op->deadlineMs = sessionNowMs() + tuning.joinTimeoutMs;
     if (!openLink(to, sessionLink_t::TO_HOST, 0)) return SESSION_E_GENERIC;
@@ -158,7 +169,7 @@ void sessionCore_t::onJoinerRecord(sessionLink_t& link, const sessionRecord_t& r
     }
     switch (rec.kind) {
     case REC_JOIN_REFUSED:
-        return failConnect(rec.result);
+        return failConnect(rec.result, true);
     case REC_JOIN_ACCEPT:
         if (op.accepted) return;
         if (rec.desc.applicationGuid != op.desc.applicationGuid) return failConnect(SESSION_E_INVALID_APPLICATION);
@@ -187,13 +198,7 @@ void sessionCore_t::onJoinerRecord(sessionLink_t& link, const sessionRecord_t& r
         ++op.rosterSeen;
         if (rec.id == localId || members.count(rec.id)) return;
         {
-            sessionNoteId(rec.id);
-            sessionMember_t mem;
-            mem.id = rec.id;
-            mem.joinOrder = rec.joinOrder;
-            mem.name = rec.name;
-            mem.ipv4 = rec.ipv4;
-            mem.port = rec.port;
+            sessionMember_t mem = memberFromRecord(rec);
             if (rec.id == hostId) {
                 mem.ipv4 = link.peer->address.host;
                 mem.port = link.peer->address.port;
@@ -263,7 +268,7 @@ void sessionCore_t::checkJoinComplete() {
     connecting.reset();
 }
 
-void sessionCore_t::failConnect(sessionResult_t result) {
+void sessionCore_t::failConnect(sessionResult_t result, bool hostCloses) {
     if (!connecting) return;
     std::unique_ptr<sessionConnect_t> op = std::move(connecting);
     postConnectComplete(op->handle, op->context, result, {});
@@ -272,7 +277,7 @@ void sessionCore_t::failConnect(sessionResult_t result) {
         phase = IDLE;
         pendingOps.erase(op->handle);
     }
-    for (auto& [p, l] : links) closeLink(*l, 0);
+    for (auto& [p, l] : links) closeLink(*l, 0, !(hostCloses && l->role == sessionLink_t::TO_HOST));
     members.clear();
     localId = hostId = 0;
     desc = sessionAppDesc_t{};
@@ -292,15 +297,8 @@ void sessionCore_t::onMeshHello(sessionLink_t& link, const sessionRecord_t& rec)
 
 void sessionCore_t::onMemberNotice(const sessionRecord_t& rec) {
     if (rec.id == localId || members.count(rec.id)) return;
-    sessionNoteId(rec.id);
-    sessionMember_t mem;
-    mem.id = rec.id;
-    mem.joinOrder = rec.joinOrder;
-    mem.name = rec.name;
-    mem.ipv4 = rec.ipv4;
-    mem.port = rec.port;
     nextJoinOrder = std::max(nextJoinOrder, rec.joinOrder + 1);
-    sessionMember_t& stored = members[rec.id] = std::move(mem);
+    sessionMember_t& stored = members[rec.id] = memberFromRecord(rec);
     verifyMeshIn(stored);
 }
 

@@ -59,7 +59,8 @@ void sessionCore_t::onHostLost(uint32_t reason) {
     postHostMigrate(hostId);
 }
 
-void sessionCore_t::endSession(uint32_t reason, sessionResult_t terminateReason, bool tellMembers, bool notify) {
+void sessionCore_t::endSession(uint32_t reason, sessionResult_t terminateReason, bool tellMembers, bool notify,
+                               bool hostEnded) {
     if (!inSession) return;
     if (tellMembers) {
         for (auto& [p, l] : links)
@@ -69,7 +70,10 @@ void sessionCore_t::endSession(uint32_t reason, sessionResult_t terminateReason,
     for (auto& [id, mem] : members)
         if (!mem.local && mem.announced) postDestroy(id, reason);
     if (sessionMember_t* self = member(localId); self && self->announced) postDestroy(localId, reason);
-    for (auto& [p, l] : links) closeLink(*l, 1);
+    // When the host ended the session every player ends its links at once: the host closes its own,
+    // and of two players the one with the smaller id closes theirs.
+    for (auto& [p, l] : links)
+        closeLink(*l, 1, !hostEnded || (l->playerId != hostId && l->playerId != 0 && localId < l->playerId));
     members.clear();
     inSession = false;
     isHost = false;

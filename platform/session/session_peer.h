@@ -11,7 +11,9 @@
 // Settings of the transport; defaults suit the game. Set them before Initialize.
 struct sessionTuning_t {
     std::string broadcastAddress = "255.255.255.255";  // where an enumeration without a host name goes
-    uint16_t defaultPort = 2302;          // a host's port, and the enumeration's, when the address has none
+    // A host's port, and the enumeration's, when the address has none; peers without a port take it
+    // when it is free. 0: none (any free port).
+    uint16_t defaultPort = 2302;
     uint32_t joinTimeoutMs = 10000;       // a whole Connect, links to every player included
     uint32_t leaveFlushMs = 2000;         // how long Close and TerminateSession wait for last messages
     size_t duplicatePeers = 16;           // connections accepted from one IP address
@@ -47,7 +49,8 @@ public:
                             void* userContext, sessionHandle_t* handle, uint32_t flags);
     // Handle 0 with SESSION_CANCEL_* flags cancels every operation of those kinds.
     sessionResult_t CancelAsyncOperation(sessionHandle_t handle, uint32_t flags);
-    // info null or *size too small: SESSION_E_BUFFER_TOO_SMALL with the size needed in *size.
+    // info null or *size too small: SESSION_E_BUFFER_TOO_SMALL with the size needed in *size. The buffer
+    // must be aligned for sessionPlayerInfo_t; the name is copied into it after the record.
     sessionResult_t GetPeerInfo(sessionPlayerId_t id, sessionPlayerInfo_t* info, uint32_t* size, uint32_t flags);
     sessionResult_t SendTo(sessionPlayerId_t id, const void* data, uint32_t size, uint32_t timeoutMs,
                            void* userContext, sessionHandle_t* handle, uint32_t flags);

@@ -139,15 +139,22 @@ TEST(sessionLifecycle, loopbackAndNoLoopback) {
     expectNoFaults(joiner);
 }
 
+// A host and two joiners, every one of them seeing the three players.
+class sessionOfThree : public ::testing::Test {
+protected:
+    testPeer_t host{"hote"}, a{"a"}, b{"b"};
+    void SetUp() override {
+        uint16_t port = freeUdpPort();
+        for (auto* p : {&host, &a, &b}) ASSERT_EQ(p->start(), SESSION_OK);
+        ASSERT_EQ(host.host(port), SESSION_OK);
+        ASSERT_EQ(a.join(port), SESSION_OK);
+        ASSERT_EQ(b.join(port), SESSION_OK);
+        for (auto* p : {&host, &a, &b}) ASSERT_TRUE(p->waitPlayers(3));
+    }
+};
+
 // TerminateSession from the host: every peer gets its destroy messages and the session ends.
-TEST(sessionLifecycle, terminateSessionEndsItForEveryone) {
-    uint16_t port = freeUdpPort();
-    testPeer_t host("hote"), a("a"), b("b");
-    for (auto* p : {&host, &a, &b}) ASSERT_EQ(p->start(), SESSION_OK);
-    ASSERT_EQ(host.host(port), SESSION_OK);
-    ASSERT_EQ(a.join(port), SESSION_OK);
-    ASSERT_EQ(b.join(port), SESSION_OK);
-    for (auto* p : {&host, &a, &b}) ASSERT_TRUE(p->waitPlayers(3));
+TEST_F(sessionOfThree, terminateSessionEndsItForEveryone) {
     EXPECT_EQ(a.peer.TerminateSession(nullptr, 0, 0), SESSION_E_NOT_HOST);
     ASSERT_EQ(host.peer.TerminateSession(nullptr, 0, 0), SESSION_OK);
     for (auto* p : {&host, &a, &b}) {
@@ -172,14 +179,7 @@ TEST(sessionLifecycle, terminateSessionEndsItForEveryone) {
 
 // Close on a joiner: its own handler sees every player destroyed, the others see it leave,
 // and no handler of its runs once Close has returned.
-TEST(sessionLifecycle, closeDestroysEveryPlayerAndStopsTheHandler) {
-    uint16_t port = freeUdpPort();
-    testPeer_t host("hote"), a("a"), b("b");
-    for (auto* p : {&host, &a, &b}) ASSERT_EQ(p->start(), SESSION_OK);
-    ASSERT_EQ(host.host(port), SESSION_OK);
-    ASSERT_EQ(a.join(port), SESSION_OK);
-    ASSERT_EQ(b.join(port), SESSION_OK);
-    for (auto* p : {&host, &a, &b}) ASSERT_TRUE(p->waitPlayers(3));
+TEST_F(sessionOfThree, closeDestroysEveryPlayerAndStopsTheHandler) {
     uint32_t leaving = a.localId;
     // Traffic towards the closing peer keeps coming while it closes.
     std::atomic<bool> stop{false};

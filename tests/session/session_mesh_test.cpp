@@ -116,7 +116,26 @@ TEST_P(sessionMesh, hostLeavesAndOldestPeerTakesOverWithThePassword) {
     ASSERT_EQ(c->join(hostPort, "sesame"), SESSION_OK);
     for (auto* p : {a.get(), b.get(), c.get()}) ASSERT_TRUE(p->waitPlayers(3)) << p->name;
     uint32_t oldHost = a->localId, bravo = b->localId;
-    sessionGuid_t instance;
+    sessionAppDesc_t filter;
+    filter.applicationGuid = testApplication;
+    // What the fourth peer finds at an address, by an endless enumeration that it then cancels.
+    auto findAt = [&](uint16_t port) {
+        size_t before = d->count(SESSION_MSG_ENUM_HOSTS_RESPONSE);
+        sessionAddress_t target = hostAt("127.0.0.1", port);
+        sessionHandle_t h = 0;
+        EXPECT_EQ(d->peer.EnumHosts(filter, &target, deviceAt(0), nullptr, 0, SESSION_INFINITE, 200, 0, nullptr, &h, 0),
+                  SESSION_PENDING);
+        EXPECT_TRUE(d->waitFor([&] {
+            size_t n = 0;
+            for (auto& m : d->log) n += m.msgId == SESSION_MSG_ENUM_HOSTS_RESPONSE;
+            return n > before;
+        }));
+        EXPECT_EQ(d->peer.CancelAsyncOperation(h, 0), SESSION_OK);
+        auto found = d->messages(SESSION_MSG_ENUM_HOSTS_RESPONSE);
+        return found.empty() ? recorded_t{} : found.back();
+    };
+    sessionGuid_t instance = findAt(hostPort).desc.instanceGuid;
+    ASSERT_FALSE(instance.isNull());
     ASSERT_EQ(a->close(), SESSION_OK);
 
     for (auto* p : {b.get(), c.get()}) {
@@ -128,22 +147,12 @@ TEST_P(sessionMesh, hostLeavesAndOldestPeerTakesOverWithThePassword) {
         EXPECT_FALSE(p->names.count(oldHost));
     }
     // The new host answers enumerations with the same instance and the password flag.
-    sessionAppDesc_t filter;
-    filter.applicationGuid = testApplication;
-    sessionAddress_t target = hostAt("127.0.0.1", secondPort);
-    sessionHandle_t h = 0;
-    ASSERT_EQ(d->peer.EnumHosts(filter, &target, deviceAt(0), nullptr, 0, SESSION_INFINITE, 200, 0, nullptr, &h, 0),
-              SESSION_PENDING);
-    ASSERT_TRUE(d->waitFor([&] {
-        for (auto& m : d->log)
-            if (m.msgId == SESSION_MSG_ENUM_HOSTS_RESPONSE) return true;
-        return false;
-    }));
-    auto found = d->messages(SESSION_MSG_ENUM_HOSTS_RESPONSE)[0];
+    recorded_t found = findAt(secondPort);
+    EXPECT_EQ(found.desc.instanceGuid, instance);
     EXPECT_TRUE(found.desc.flags & SESSION_FLAG_REQUIRE_PASSWORD);
     EXPECT_TRUE(found.desc.password.empty());
     EXPECT_EQ(found.desc.currentPlayers, 2u);
-    ASSERT_EQ(d->peer.CancelAsyncOperation(h, 0), SESSION_OK);
+    EXPECT_EQ(found.desc.reservedData.size(), 100u);
 
     EXPECT_EQ(d->join(secondPort, "wrong"), SESSION_E_INVALID_PASSWORD);
     EXPECT_EQ(d->join(secondPort, "sesame"), SESSION_OK);

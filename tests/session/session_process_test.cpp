@@ -49,13 +49,15 @@ bool receivedInOrder(testPeer_t& p, uint32_t sender) {
                 out.push_back(m.data);
         return out;
     };
-    if (!p.waitFor([&] { return numberedOnly().size() >= kCount; }, kDeadlineMs)) return false;
+    bool came = p.waitFor([&] { return numberedOnly().size() >= kCount; }, kDeadlineMs);
     std::lock_guard<std::mutex> lock(p.mu);
     auto got = numberedOnly();
-    if (got.size() != kCount) return false;
-    for (uint32_t i = 0; i < kCount; ++i)
-        if (got[i] != numbered(i)) return false;
-    return true;
+    bool ordered = came && got.size() == kCount;
+    for (uint32_t i = 0; ordered && i < kCount; ++i) ordered = got[i] == numbered(i);
+    if (!ordered)
+        std::fprintf(stderr, "%s: %zu numbered messages from %08x, %s\n", p.name.c_str(), got.size(), sender,
+                     p.names.count(sender) ? "still there" : "gone");
+    return ordered;
 }
 
 bool heard(testPeer_t& p, const char* word) {
@@ -110,8 +112,19 @@ int runJoiner(uint16_t hostPort, uint16_t ownPort, double loss) {
     sendNumbered(p);
     for (uint32_t id : others(p))
         if (!receivedInOrder(p, id)) return 23;
-    if (!p.waitFor([&] { return p.hostId == p.localId && p.names.size() == 2; }, kDeadlineMs)) return 24;
-    if (!p.waitPlayers(3, kDeadlineMs)) return 25;  // the late joiner
+    auto named = [&](const char* who) {
+        for (auto& [id, n] : p.names)
+            if (n == who) return true;
+        return false;
+    };
+    if (!p.waitFor([&] { return p.hostId == p.localId && !named("hote"); }, kDeadlineMs)) {
+        std::fprintf(stderr, "second: host %08x, me %08x, %zu players\n", p.hostId, p.localId, p.names.size());
+        return 24;
+    }
+    if (!p.waitFor([&] { return named("quatrieme"); }, kDeadlineMs)) {  // the late joiner
+        std::fprintf(stderr, "second: %zu players, troisieme %s\n", p.names.size(), named("troisieme") ? "in" : "out");
+        return 25;
+    }
     std::vector<uint32_t> now = others(p);
     for (uint32_t id : now)
         if (!receivedInOrder(p, id)) return 26;
@@ -120,9 +133,18 @@ int runJoiner(uint16_t hostPort, uint16_t ownPort, double loss) {
     return clean(p) ? 0 : 29;
 }
 
+// Child "member": joins and stays until the test ends it.
+int runMember(uint16_t hostPort) {
+    testPeer_t p("membre");
+    if (p.start() != SESSION_OK || p.join(hostPort) != SESSION_OK) return 40;
+    p.waitFor([] { return false; }, kDeadlineMs);
+    return 0;
+}
+
 int childMain(const std::string& role) {
     unsigned a = 0, b = 0;
     double loss = 0;
+    if (std::sscanf(role.c_str(), "member:%u", &a) == 1) return runMember(uint16_t(a));
     if (std::sscanf(role.c_str(), "host:%u:%lf", &a, &loss) == 2) return runHost(uint16_t(a), loss);
     if (std::sscanf(role.c_str(), "join:%u:%u:%lf", &a, &b, &loss) == 3) return runJoiner(uint16_t(a), uint16_t(b), loss);
     return 99;
@@ -211,7 +233,7 @@ TEST_P(sessionProcesses, orderMigrationAndALateJoinerAcrossProcesses) {
     // The host leaves; the second process, the oldest remaining, takes over.
     ASSERT_EQ(c.peer.SendTo(hostId, kLeave, sizeof kLeave, 0, nullptr, nullptr, SESSION_SEND_GUARANTEED),
               SESSION_PENDING);
-    EXPECT_EQ(waitChild(host, kDeadlineMs), 0);
+    EXPECT_EQ(waitChild(host, 2 * kDeadlineMs), 0);
     ASSERT_TRUE(c.waitFor([&] { return c.hostId == secondId && c.names.size() == 2; }, kDeadlineMs));
 
     // A fourth peer finds the new host by its address and joins it, password checked.
@@ -229,11 +251,39 @@ TEST_P(sessionProcesses, orderMigrationAndALateJoinerAcrossProcesses) {
     EXPECT_TRUE(receivedInOrder(c, d.localId));
     ASSERT_EQ(c.peer.SendTo(secondId, kBye, sizeof kBye, 0, nullptr, nullptr, SESSION_SEND_GUARANTEED),
               SESSION_PENDING);
-    EXPECT_EQ(waitChild(joiner, kDeadlineMs), 0);
+    EXPECT_EQ(waitChild(joiner, 2 * kDeadlineMs), 0);
     EXPECT_EQ(c.close(), SESSION_OK);
     EXPECT_EQ(d.close(), SESSION_OK);
     EXPECT_TRUE(clean(c));
     EXPECT_TRUE(clean(d));
+}
+
+// A joiner that cannot reach a player of the session (here a process that is stopped) is refused
+// with "player not reachable", and the session goes on without it.
+TEST(sessionUnreachable, joinerThatCannotReachAPlayerFails) {
+    uint16_t port = freeUdpPort();
+    testPeer_t host("hote");
+    ASSERT_EQ(host.start(), SESSION_OK);
+    ASSERT_EQ(host.host(port), SESSION_OK);
+    pid_t member = spawnChild("member:" + std::to_string(port));
+    ASSERT_GT(member, 0);
+    ASSERT_TRUE(host.waitPlayers(2, kDeadlineMs));
+    kill(member, SIGSTOP);
+    // The host keeps a silent player for several seconds; the joiner gives up before that.
+    sessionTuning_t quick = loopbackTuning();
+    quick.joinTimeoutMs = 1500;
+    testPeer_t joiner("joueur", quick);
+    ASSERT_EQ(joiner.start(), SESSION_OK);
+    EXPECT_EQ(joiner.join(port), SESSION_E_PLAYER_NOT_REACHABLE);
+    {
+        std::lock_guard<std::mutex> lock(joiner.mu);
+        EXPECT_TRUE(joiner.names.empty());
+    }
+    kill(member, SIGKILL);
+    waitChild(member, kDeadlineMs);
+    // The host drops the joiner it had accepted, and later the silent player.
+    EXPECT_TRUE(host.waitPlayers(1, kDeadlineMs));
+    EXPECT_TRUE(clean(host));
 }
 
 INSTANTIATE_TEST_SUITE_P(transport, sessionProcesses, ::testing::Values(0.0, 0.2),

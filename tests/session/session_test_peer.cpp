@@ -30,6 +30,7 @@ sessionTuning_t loopbackTuning(double loss, uint32_t seed) {
     t.receiveLoss = loss;
     t.lossSeed = seed;
     t.joinTimeoutMs = 20000;
+    t.defaultPort = 0;  // never a fixed port in tests
     return t;
 }
 
