@@ -343,3 +343,30 @@ TEST_F(LocalPlayerOnTestbed, FootstepsFollowTheWeaponsPace) {
     e->playFootsteps();
     EXPECT_NE(me.footstepSide, side);
 }
+
+TEST_F(LocalPlayerOnTestbed, KnockbackPushesAndFadesAndAZeroFrameTimeStaysFinite) {
+    place({1000, 500, STAND_Z});
+    frame();
+    e.local().knockback = vec3_t(300, 0, 0);
+    const float x = at().x;
+    frame();
+    EXPECT_NEAR(at().x - x, 300 * FRAME_SECONDS, 0.01) << "pushed by the knock-back";
+    EXPECT_NEAR(e.local().knockback.x, 300 - 200 * FRAME_SECONDS, 1e-3) << "shrinks by 200 a second";
+    EXPECT_NEAR(e.local().velocity.x, 0, 1e-3) << "the knock-back is not the player's own velocity";
+    e.local().knockback = vec3_t(6, 0, 0);
+    frame();
+    EXPECT_EQ(e.local().knockback.x, 0) << "below 5 it stops";
+
+    frameTime = 0;
+    e.local().knockback = vec3_t(300, 0, 0);
+    frame(1, 0);
+    EXPECT_TRUE(std::isfinite(e.local().velocity.x));
+    EXPECT_TRUE(std::isfinite(at().x));
+}
+
+TEST_F(LocalPlayerOnTestbed, FallingOutOfTheMapPutsThePlayerOnASpawnPoint) {
+    place({1000, 500, -5000});
+    frame();
+    EXPECT_GT(at().z, -100) << "taken from below -4096 to the spawn point";
+    EXPECT_LT(vec3Length(e->moveCamera.position - at()), 1e-3);
+}
