@@ -1,6 +1,7 @@
 // engine_player_fire.cpp - the local player's shot: the rays of a hit-scan weapon with their messages and
 // effects, or the projectile of an explosive.
 #include <cstring>
+#include <mutex>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
@@ -44,8 +45,11 @@ void Engine::fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far) {
             vec3_t normal;
             if (hit.hit && victim != localIndex) {
                 normal = hit.normal * -1.0f;
-                if (victim >= 0 && victim < int(players.size()) && players[size_t(victim)])
-                    addBloodSplats(players[size_t(victim)]->position, unit(far - eye) * 5.0f);
+                if (victim >= 0) {
+                    std::lock_guard<criticalSection_t> lock(playersLock);
+                    if (victim < int(players.size()) && players[size_t(victim)])
+                        addBloodSplats(players[size_t(victim)]->position, unit(far - eye) * 5.0f);
+                }
                 if (!hit.hitSky) {
                     addShotMark(hit.point, normal);
                     addImpactBurst(hit.point);
