@@ -150,6 +150,7 @@ public:
     void sendDeath(uint32_t killer, float damage);
     // With the damage, spawn and head-up display code.
     void onLocalPlayerKilled();
+    void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
     void addDamageIndicator(float angle);
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);

@@ -44,6 +44,9 @@ void Engine::respawnPlayer(int) {}
 void Engine::onLocalPlayerKilled() {}
 void Engine::addDamageIndicator(float) {}
 
+// Vehicles.
+void Engine::blastParkedVehicles(const vec3_t&) {}
+
 // Vehicles, particle managers and animation of a player.
 void Aplayer::createVehicleAndParticles() {}
 void destroyVehicleAndParticles(Aplayer&) {}

@@ -23,6 +23,8 @@ void Engine::applyExplosions() {
     Aplayer* me = localPlayer();
     if (!me) return;
     const size_t points = std::min(explosionPoints.size(), explosionOwners.size());
+    for (size_t k = 0; k < points; ++k)
+        if (explosionOwners[k] == localDpnid) blastParkedVehicles(explosionPoints[k]);
     const int count = std::min(playerCount.load(), int(players.size()));
     for (int i = 0; i < count; ++i) {
         Aplayer* p = players[size_t(i)];
