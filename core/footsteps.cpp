@@ -16,7 +16,8 @@ void Engine::playFootsteps() {
     for (int i = 0; i < count; ++i) {
         Aplayer* p = players[size_t(i)];
         if (!p || !p->running) continue;
-        float period = float(p->footstepInterval);
+        float period = float(p->footstepInterval);  // as received; none yet: no steps
+        if (i != localIndex && p->footstepInterval <= 0) continue;
         if (i == localIndex) {
             const float pace = p->weaponModel.speed * (p->sprinting ? 1 + 0.75f * p->sprintFactor : 1.0f);
             if (!(pace > 0)) continue;  // no pace, no steps

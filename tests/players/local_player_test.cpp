@@ -338,6 +338,16 @@ TEST_F(LocalPlayerOnTestbed, FootstepsFollowTheWeaponsPace) {
     clock.advanceMs(16);
     e->playFootsteps();
     EXPECT_NE(me.footstepSide, side);
+    // A remote player steps at the received period, and not at all before one is received.
+    Aplayer* other = e.addPlayer(2, TEAM_TERRO);
+    other->running = true;
+    const bool otherSide = other->footstepSide;
+    e->playFootsteps();
+    EXPECT_EQ(other->footstepSide, otherSide);
+    other->footstepInterval = 300;
+    e->playFootsteps();
+    EXPECT_NE(other->footstepSide, otherSide);
+
     me.weaponModel.speed = 0;  // no pace: no steps, nothing divided by zero
     clock.advanceMs(1000);
     e->playFootsteps();
