@@ -21,6 +21,7 @@
 struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
+class gameSender_t;
 class AFlag;
 class Cchat;
 class CPhysEnv;
@@ -78,6 +79,7 @@ public:
         int gign = 0, gignLiving = 0, terro = 0, terroLiving = 0;
     };
     void settleDuelRound(const teamCounts_t& counts);
+    void sendGameEvent(int code);
     teamCounts_t countDuelTeams();  // under playersLock
     void updateMoveSpeed();
     void listPlayersForEffects();  // every player's position and id (under playersLock)
@@ -98,8 +100,6 @@ public:
     void drawCrosshair();
     void drawHud();
     void drawInfoLine();
-    void applyExplosions();      // explosion effects and damage, inside the player pass
-    void playFootsteps();
     void takeAndCaptureFlags();  // capture the flag while the round runs
     void drawFlags();
     void clearFlagCarriers();
@@ -176,11 +176,22 @@ public:
     void stepDeadLocalPlayer();
     void stepLocalPlayerOnFoot();
     void fireLocalShot();  // the local shot, then the local firing flag cleared
+    void applyExplosions();  // this frame's explosions on every ready player (in the player pass)
+    void playFootsteps();
     void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
     int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
-    // With the spawn code.
+    // Game messages of the shots: through netSender, nothing while it is null.
+    gameSender_t* netSender = nullptr;
+    void sendDamage(uint32_t victim, const vec3_t& knockback, int damage, int victimDeaths);
+    void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
+    void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
+    void sendDeath(uint32_t killer, float damage);
+    // With the damage, spawn and head-up display code.
+    void onLocalPlayerKilled();
+    void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
+    void addDamageIndicator(float angle);
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
 

@@ -92,8 +92,6 @@ public:
     void draw();
 };
 
-// The frame's calls of the senders (stubs: nothing is sent). The senders of the game messages
-// take the session's sender and the local player's values; these go once the Engine holds them.
+// The frame's calls of the player-state and chat-status senders (stubs: nothing is sent).
 int sendNetPlayerState();
-int sendNetGameEvent(int code);
 int sendChatStatus();

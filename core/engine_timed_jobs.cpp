@@ -12,6 +12,7 @@
 #include "core/frame_trace.h"
 #include "core/random.h"
 #include "graphics/chat_box.h"
+#include "network/game_message_senders.h"
 #include "network/game_messages.h"
 #include "platform/clock.h"
 
@@ -25,14 +26,15 @@ constexpr float SUICIDE_SECONDS = 5.0f;
 constexpr float STRIKE_END = 300;  // tenths of a second
 constexpr int SOUND_GRADE_RISE = 1;
 constexpr int SOUND_THUNDER = 60;  // 60, 61, 62
-// Sends a game event, named in the frame's trace.
-void sendGameEvent(int code) {
+}  // namespace
+
+// Sends a game event through the session's sender (none: nothing is sent), named in the trace.
+void Engine::sendGameEvent(int code) {
     static const char* const names[] = {"GAMEEVENT_FLAG_TAKEN", "GAMEEVENT_FLAG_SCORED", "GAMEEVENT_SYNC_REQUEST",
                                         "GAMEEVENT_TERRO_WINS", "GAMEEVENT_GIGN_WINS"};
     if (code >= 0 && code < int(std::size(names))) traceFrameStep(names[code]);
-    sendNetGameEvent(code);
+    if (netSender) sendNetGameEvent(*netSender, playerCount.load(), code);
 }
-}  // namespace
 
 void Engine::runGradeNews() {
     if (account) {

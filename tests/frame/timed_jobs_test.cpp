@@ -11,6 +11,7 @@
 #include "core/random.h"
 #include "frame_trace_recorder.h"
 #include "graphics/chat_box.h"
+#include "network/game_message_senders.h"
 #include "platform/clock.h"
 
 namespace {
@@ -248,8 +249,19 @@ TEST_F(TimedJobs, StormStrikesAboutOnceInTenSecondsAndFlashesInItsWindows) {
 
 namespace {
 
+// Keeps every record sent.
+class recordingSender_t : public gameSender_t {
+public:
+    std::vector<std::vector<uint8_t>> sent;
+    void sendTo(sessionPlayerId_t, std::span<const uint8_t> bytes, bool, uint32_t, uint32_t) override {
+        sent.emplace_back(bytes.begin(), bytes.end());
+    }
+};
+
 TEST(DuelCount, LivingPlayersOfEachTeamDecideTheRound) {
     auto e = std::make_unique<Engine>();
+    recordingSender_t sender;
+    e->netSender = &sender;
     struct member_t {
         int team;
         bool dead;
@@ -279,8 +291,17 @@ TEST(DuelCount, LivingPlayersOfEachTeamDecideTheRound) {
             interlockedIncrement(e->playerCount);
         }
         trace.clear();
+        sender.sent.clear();
         e->settleDuelRound(e->countDuelTeams());
         EXPECT_EQ(trace.steps(), r.steps);
+        // The game event goes to everyone: kind 7, the code at offset 4.
+        const bool won = !r.steps.empty();
+        ASSERT_EQ(sender.sent.size(), won ? 1u : 0u);
+        if (won) {
+            ASSERT_GE(sender.sent[0].size(), 8u);
+            EXPECT_EQ(sender.sent[0][0], 7);
+            EXPECT_EQ(sender.sent[0][4], r.steps[0] == "GAMEEVENT_GIGN_WINS" ? GAMEEVENT_GIGN_WINS : GAMEEVENT_TERRO_WINS);
+        }
         for (Aplayer* p : e->players) delete p;
         e->players.clear();
         e->playerCount.store(0);
