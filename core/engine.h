@@ -20,6 +20,7 @@
 struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
+class gameSender_t;
 class AFlag;
 class snSound;
 class Cchat;
@@ -135,11 +136,22 @@ public:
     void stepDeadLocalPlayer();
     void stepLocalPlayerOnFoot();
     void fireLocalShot();  // the local shot, then the local firing flag cleared
+    void applyExplosions();  // this frame's explosions on every ready player (in the player pass)
+    void playFootsteps();
     void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
     int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
-    // With the spawn code.
+    // Game messages of the shots: through netSender, nothing while it is null.
+    gameSender_t* netSender = nullptr;
+    void sendDamage(uint32_t victim, const vec3_t& knockback, int damage, int victimDeaths);
+    void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
+    void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
+    void sendDeath(uint32_t killer, float damage);
+    // With the damage, spawn and head-up display code.
+    void onLocalPlayerKilled();
+    void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
+    void addDamageIndicator(float angle);
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
 

@@ -6,26 +6,13 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_sender.h"
 #include "map/coll_move.h"
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
-namespace {
-// The session's sender until the session's game messages exist: sends nothing.
-class sessionSenderSeam_t final : public gameSender_t {
-public:
-    void damage(uint32_t, const vec3_t&, int, int) override {}
-    void impact(const vec3_t&, const vec3_t&, const vec3_t&, int) override {}
-    void projectile(int, const vec3_t&, const vec3_t&) override {}
-    void death(uint32_t, int) override {}
-};
-}  // namespace
-
-gameSender_t& sessionGameSender() {
-    static sessionSenderSeam_t sender;
-    return sender;
-}
+// Flags and the account.
+void returnCarriedFlagHome(uint32_t) {}
+int32_t localAccountId() { return 0; }
 
 // Sound slots.
 void playSoundRelative(snSound*) {}
@@ -52,6 +39,13 @@ void launchProjectile(const projectileLaunch_t& launch) {
 void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
 void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
 void Engine::respawnPlayer(int) {}
+
+// Damage and death, head-up display.
+void Engine::onLocalPlayerKilled() {}
+void Engine::addDamageIndicator(float) {}
+
+// Vehicles.
+void Engine::blastParkedVehicles(const vec3_t&) {}
 
 // Vehicles, particle managers and animation of a player.
 void Aplayer::createVehicleAndParticles() {}
