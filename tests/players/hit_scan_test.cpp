@@ -185,3 +185,16 @@ TEST_F(HitScan, FriendlyFireRules) {
         if (r.winner == 0) EXPECT_FLOAT_EQ(e.local().bodyModel.hitPoint[0], mate->bodyModel.hitPoint[0]);
     }
 }
+
+TEST(HitDamage, ExplosionFallOff) {
+    struct row {
+        float distance, start, end, min, max, damage;
+    };
+    const row rows[] = {
+        {0, 2, 10, 0, 99, 99},     {80, 2, 10, 0, 99, 99},   {240, 2, 10, 0, 99, 49.5f},
+        {400, 2, 10, 0, 99, 0},    {401, 2, 10, 5, 99, 5},   {5000, 2, 10, 5, 99, 5},
+        {80, 2, 2, 5, 99, 99},     {81, 2, 2, 5, 99, 5},  // a fall-off of no length
+    };
+    for (const row& r : rows)
+        EXPECT_FLOAT_EQ(explosionDamage(r.distance, r.start, r.end, r.min, r.max), r.damage) << r.distance;
+}
