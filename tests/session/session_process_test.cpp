@@ -286,9 +286,22 @@ TEST(sessionUnreachable, joinerThatCannotReachAPlayerFails) {
     EXPECT_TRUE(clean(host));
 }
 
-// Across processes on a clean transport only: under 20% loss a reliable stream from the leaving host
-// was seen to stall in a few runs in ten (not yet explained); loss is covered by the one-process tests.
-// Run it by hand with --gtest_also_run_disabled_tests.
+// Across processes on a clean transport only; loss is covered by the one-process tests. Under 20%
+// loss (run it by hand with --gtest_also_run_disabled_tests) about one run in ten fails, more under
+// load; each failure traced so far was a new ENet 1.3.17 connection that came up too late for the
+// join time-out:
+// - both ends of a new connection start from ENet's default 500 ms round trip and double the
+//   retransmission time-out on every loss (0.5, 1.5, 3.5, 7.5, 15.5 s after the first send);
+// - the connecting side counts as connected once the accept (VERIFY_CONNECT) arrives, and sends its
+//   first record (join request, mesh hello) at once; the accepting side counts only once ENet's
+//   acknowledgement of that accept comes back, and until then drops every reliable command without
+//   acknowledging it, so the first record's back-off grows as if it had been lost;
+// - when the acknowledgements of the accept are lost a few times the accepting side stays half
+//   open for 7.5 or 15.5 s, and the first record, by then waiting 8 or 16 s for its next resend,
+//   misses the 20 s join time-out: "player not reachable" for the third peer (traced), and most
+//   likely "no response" for the late joiner (seen, same shape, not traced).
+// ENet has no call to seed the round trip or cap the back-off; working round it means replacing an
+// unanswered connection by a fresh one during the join, which is not done yet.
 INSTANTIATE_TEST_SUITE_P(transport, sessionProcesses, ::testing::Values(0.0),
                          [](const auto& info) { return std::string("clean"); });
 INSTANTIATE_TEST_SUITE_P(DISABLED_lossyTransport, sessionProcesses, ::testing::Values(0.2),
