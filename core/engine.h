@@ -8,18 +8,22 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/config.h"
 #include "core/gl_window.h"
 #include "core/math3d.h"
+#include "core/player_snapshot.h"
 #include "graphics/studio_model.h"
+#include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
 
 struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
+class gameSender_t;
 class AFlag;
 class snSound;
 class Cchat;
@@ -47,8 +51,6 @@ struct playerBox_t;
 using DPNID = uint32_t;
 using playerArray_t = std::vector<Aplayer*>;
 
-// Friendly-fire rules.
-enum { DAMAGE_NORMAL = 0, DAMAGE_FRIENDLY = 1, DAMAGE_SELF = 2 };
 
 // Home screen of the menu state machine; -1 ends the program.
 constexpr int SCREEN_HOME = 1100;
@@ -139,6 +141,12 @@ public:
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
     int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
+    // Game messages of the shots: through netSender, nothing while it is null.
+    gameSender_t* netSender = nullptr;
+    void sendDamage(uint32_t victim, const vec3_t& knockback, int damage, int victimDeaths);
+    void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
+    void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
+    void sendDeath(uint32_t killer, float damage);
     // With the spawn code.
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
@@ -238,6 +246,24 @@ public:
     event_t connectEvent{false, false};  // auto-reset, not signalled
     bool leaveRequested = false;
     DPNID hostDpnid = 0;
+    // The session list found by enumeration (under sessionLock): circular, headed by the sentinel;
+    // a null next is the empty list too.
+    sessionEntry_t sessionSentinel;
+    bool joinedDuel = false;  // joined a session in duel mode
+
+    // --- Damage, death and the received queues (under playersLock) ----------------------------
+    // Kill-sound counters of the death receiver and of the two local deaths that play one.
+    int deathSoundCounter = 0;
+    int killedSoundCounter = 0;
+    int teamChangeSoundCounter = 0;
+    void onLocalPlayerKilled();
+    void killLocalPlayerForTeamChange();
+    void killLocalPlayer();
+    DPNID pickFollowTarget();
+    void returnFlagHome(DPNID carrier);
+    void cycleWeapon(int step);
+    // The snapshots and shot events received for each remote record, until its update consumes them.
+    std::unordered_map<const Aplayer*, remotePlayerQueues_t> remoteQueues;
 
     // --- Chat server --------------------------------------------------------------------------
     int chatSocket = 0;  // 0: not connected

@@ -6,6 +6,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/game_seams.h"
 #include "core/game_sender.h"
 #include "map/coll_move.h"
 
@@ -57,3 +58,33 @@ void Engine::respawnPlayer(int) {}
 void Aplayer::createVehicleAndParticles() {}
 void destroyVehicleAndParticles(Aplayer&) {}
 void Aplayer::updateAndDraw(float) {}
+
+// --- The session, the receivers and the damage code (network and game rules) ------------------
+
+// Sounds, effects and the head-up display.
+void playSoundSlot(int) {}
+snSound* soundOfSlot(int) { return nullptr; }
+void emitPlayerSmoke(Aplayer&) {}
+void addDamageIndicator(float, float) {}
+void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
+
+// The account record.
+const char* accountName(const Engine&) { return nullptr; }
+int accountCamp(const Engine&) { return 0; }
+void setAccountOutfit(Engine&, int) {}
+void addAccountScore(Engine&, int) {}
+
+// The web service (never called in LAN mode).
+void registerHostedGame(Engine&) {}
+void joinRegisteredGame(Engine&) {}
+void startKillReport(Engine&, int32_t, int32_t, bool) {}
+void startGradeThread(Engine&) {}
+
+// Animation of a remote record on the dispatch thread.
+void advancePlayerAnimationState(Aplayer&, float) {}
+
+// Capture the flag, duel rounds and the weapon choice.
+void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}
+void onNetFlagSync(Engine&, const netFlagSync_t&) {}
+void Engine::returnFlagHome(DPNID) {}
+void Engine::cycleWeapon(int) {}
