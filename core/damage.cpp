@@ -133,6 +133,9 @@ void onNetDeath(Engine& e, uint32_t sender, const netDeath_t& record) {
     if (victimIndex < 0) return;
     Aplayer& victim = *e.players[size_t(victimIndex)];
     const int killerIndex = indexOfPlayer(e, uint32_t(record.killerId));
+    // The victim is dead before the camera chooses again, so that it never chooses the victim.
+    victim.dead = true;
+    e.remoteQueues[&victim].keepDead = true;
     char line[256];
     if (killerIndex < 0 || uint32_t(record.killerId) == sender) {
         std::snprintf(line, sizeof line, "%s est mort", victim.name);
@@ -143,8 +146,6 @@ void onNetDeath(Engine& e, uint32_t sender, const netDeath_t& record) {
         addLine(e.feedChatBox, line, killer.team);
         if (e.followDpnid == sender) e.followDpnid = e.pickFollowTarget();
     }
-    victim.dead = true;
-    e.remoteQueues[&victim].keepDead = true;
     if (e.modeCtf) e.returnFlagHome(sender);
 }
 

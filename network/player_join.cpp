@@ -130,11 +130,12 @@ bool onDestroyPlayer(Engine& e, const char* name, uint32_t dpnid) {
             e.mainChatBox->addLine(line, me && me->team == p->team ? CCHAT_GREEN : CCHAT_RED);
         }
         playSoundSlotAt(LEAVE_SOUND_SLOT, vec3_t());
-        if (e.followDpnid == dpnid) e.followDpnid = e.pickFollowTarget();
         e.remoteQueues.erase(p);
         e.players.erase(e.players.begin() + index);
         delete p;
         if (index < e.localIndex) --e.localIndex;
+        // Chosen once the record is gone, so that the camera never follows the player that left.
+        if (e.followDpnid == dpnid) e.followDpnid = e.pickFollowTarget();
     }
     e.returnFlagHome(dpnid);
     return index >= 0;
