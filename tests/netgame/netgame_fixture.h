@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +19,7 @@
 #include "network/game_message_senders.h"
 #include "network/game_messages.h"
 #include "network/game_session.h"
+#include "network/receivers.h"
 #include "network/session_records.h"
 
 struct sentRecord_t {
@@ -49,6 +54,9 @@ protected:
         Aplayer& me = addPlayer(1, "moi", 0);
         me.isLocal = true;
         e->localIndex = 0;
+        // Every outfit wears one body, loaded once: its sequences bound the received states'.
+        static const auto body = readStudioFiles("data/model/tenues/equipe1/agtx.mdl", readStudioFileFromDisk);
+        for (Model_MDL& m : e->outfitModels) m.attachFiles(body, true);
     }
     ~fakeSessionGame() override {
         for (Aplayer* p : e->players) delete p;
