@@ -37,6 +37,10 @@ struct game_t {
         static const auto body = readStudioFiles(BV_SOURCE_DIR "/data/model/tenues/equipe1/agtx.mdl", readStudioFileFromDisk);
         for (Model_MDL& m : e->outfitModels) m.attachFiles(body, true);
     }
+    ~game_t() {
+        for (Aplayer* p : e->players) delete p;
+        e->players.clear();
+    }
     // Three players: the local one (1, host), a team-mate (2) and an enemy (3), all alive.
     void reset(uint8_t modes) {
         for (Aplayer* p : e->players) delete p;
