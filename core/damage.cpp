@@ -82,7 +82,7 @@ void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
             const vec3_t flat = unitOrZero(vec3_t(toShooter.x, toShooter.y, 0));
             float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, flat.x)));
             if (flat.y < 0) angle = -angle;
-            addDamageIndicator(angle, 10.0f);
+            e.addDamageIndicator(angle);  // shown for 10 seconds
             fromShooter = unitOrZero(p->position - shooter->position);
         }
         const bool derivePush = record.knockback.x == 0 && record.knockback.y == 0;

@@ -147,7 +147,10 @@ public:
     void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
     void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
     void sendDeath(uint32_t killer, float damage);
-    // With the spawn code.
+    // With the damage, spawn and head-up display code.
+    void onLocalPlayerKilled();
+    void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
+    void addDamageIndicator(float angle);
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
 
@@ -256,7 +259,6 @@ public:
     int deathSoundCounter = 0;
     int killedSoundCounter = 0;
     int teamChangeSoundCounter = 0;
-    void onLocalPlayerKilled();
     void killLocalPlayerForTeamChange();
     void killLocalPlayer();
     DPNID pickFollowTarget();

@@ -54,6 +54,12 @@ void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
 void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
 void Engine::respawnPlayer(int) {}
 
+// Damage and death, head-up display.
+void Engine::addDamageIndicator(float) {}
+
+// Vehicles.
+void Engine::blastParkedVehicles(const vec3_t&) {}
+
 // Vehicles, particle managers and animation of a player.
 void Aplayer::createVehicleAndParticles() {}
 void destroyVehicleAndParticles(Aplayer&) {}
@@ -65,7 +71,6 @@ void Aplayer::updateAndDraw(float) {}
 void playSoundSlot(int) {}
 snSound* soundOfSlot(int) { return nullptr; }
 void emitPlayerSmoke(Aplayer&) {}
-void addDamageIndicator(float, float) {}
 void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
 
 // The account record.

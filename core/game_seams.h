@@ -18,8 +18,6 @@ snSound* soundOfSlot(int slot);
 
 // The smoke a remote player gives off when its state says it died.
 void emitPlayerSmoke(Aplayer& player);
-// A damage-direction indicator on the head-up display for that many seconds, with its pulse restarted.
-void addDamageIndicator(float angleRadians, float seconds);
 // A projectile of another player: systemType 0 grenade, 1 missile, 2 smoke grenade, 3 laser mine.
 void addRemoteProjectile(int systemType, const vec3_t& start, const vec3_t& direction, uint32_t owner);
 
