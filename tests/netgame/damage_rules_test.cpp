@@ -183,3 +183,32 @@ TEST_F(damageRules, cameraMovesOffAKilledOrLeavingFollowedPlayer) {
     EXPECT_EQ(e->followDpnid, 1u);
     EXPECT_EQ(e->playerCount.load(), 3);
 }
+
+TEST_F(damageRules, localDeathsSetTheirRespawnDelayAndTheRoundOrFlag) {
+    struct row_t {
+        const char* what;
+        void (Engine::*death)();
+        bool ctf, duel;
+        float delay;
+        int roundPhase;
+    } rows[] = {
+        {"killed", &Engine::onLocalPlayerKilled, false, false, 1.0f, 0},
+        {"killed in capture the flag", &Engine::onLocalPlayerKilled, true, false, 5.0f, 0},
+        {"team change", &Engine::killLocalPlayerForTeamChange, false, false, 1.0f, 0},
+        {"team change in capture the flag", &Engine::killLocalPlayerForTeamChange, true, false, 7.0f, 0},
+        {"suicide", &Engine::killLocalPlayer, false, false, 5.0f, 0},
+        {"suicide in a duel ends the round", &Engine::killLocalPlayer, false, true, 5.0f, -2},
+    };
+    for (const row_t& r : rows) {
+        local().dead = false;
+        local().velocity = vec3_t(5, 5, 5);
+        e->modeCtf = r.ctf;
+        e->modeDuel = r.duel;
+        e->roundPhase = 0;
+        (e.get()->*r.death)();
+        EXPECT_TRUE(local().dead) << r.what;
+        EXPECT_FLOAT_EQ(local().velocity.x, 0) << r.what;
+        EXPECT_FLOAT_EQ(e->respawnDelay, r.delay) << r.what;
+        EXPECT_EQ(e->roundPhase, r.roundPhase) << r.what;
+    }
+}
