@@ -1,6 +1,7 @@
 // game_processes_test.cpp - three game processes on loopback: this program runs again as the host and
 // two joiners, which find the game by enumeration, chat, send their state, kill, migrate and leave.
 // The processes meet through marker files in a temporary folder.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -132,12 +133,24 @@ pid_t startRole(const std::string& role, const std::string& dir, uint16_t port) 
     std::string exe = fs::read_symlink("/proc/self/exe").string();
     std::string filter = "--gtest_filter=gameProcesses.role";
     char* argv[] = {exe.data(), filter.data(), nullptr};
+    // The child's report goes to its own log, shown when it fails.
+    const std::string log = dir + "/" + role + ".log";
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
     pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return 0;
-    return pid;
+    const int r = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    return r == 0 ? pid : 0;
 }
 
 // The exit status of the child, or -1 when it had to be stopped after the time ran out.
+std::string childLog(const std::string& dir, const char* role) {
+    std::ifstream in(fs::path(dir) / (std::string(role) + ".log"));
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 int waitChild(pid_t pid, int timeoutMs) {
     int status = 0;
     const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
@@ -179,8 +192,8 @@ TEST(gameProcesses, hostAndTwoJoinersPlayKillMigrateAndLeave) {
     pid_t a = port ? startRole("a", dir, port) : 0;
     pid_t b = a && waitMark("a.joined") ? startRole("b", dir, port) : 0;
     EXPECT_NE(b, 0);
-    if (b) EXPECT_EQ(waitChild(b, 120000), 0) << "second joiner";
-    if (a) EXPECT_EQ(waitChild(a, 120000), 0) << "first joiner";
-    EXPECT_EQ(waitChild(host, 120000), 0) << "host";
+    if (b) EXPECT_EQ(waitChild(b, 120000), 0) << childLog(dir, "b");
+    if (a) EXPECT_EQ(waitChild(a, 120000), 0) << childLog(dir, "a");
+    EXPECT_EQ(waitChild(host, 120000), 0) << childLog(dir, "host");
     fs::remove_all(dir);
 }
