@@ -8,21 +8,9 @@
 #include "core/teams.h"
 #include "players/players_fixture.h"
 
-namespace {
-class silentSender : public gameSender_t {
-public:
-    void damage(uint32_t, const vec3_t&, int, int) override {}
-    void impact(const vec3_t&, const vec3_t&, const vec3_t&, int) override {}
-    void projectile(int, const vec3_t&, const vec3_t&) override {}
-    void death(uint32_t, int) override {}
-};
-}  // namespace
-
 // range(0) percent of the shots aim at a player's chest, the rest between players.
 static void BM_HitScanSixteenPlayers(benchmark::State& state) {
     engineWithPlayers e;
-    silentSender sender;
-    setGameSender(&sender);
     e.local().team = TEAM_GIGN;
     e.local().selectWeapon(12, e->weaponModels);
     const std::shared_ptr<studioFile_t> files =
@@ -46,7 +34,6 @@ static void BM_HitScanSixteenPlayers(benchmark::State& state) {
         hits += e->hitScan(start, start + d * SHOT_RANGE, start + d * 5000) >= 0;
         ++i;
     }
-    setGameSender(nullptr);
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations());
 }

@@ -54,6 +54,8 @@ public:
     float jumpStartZ = 0;
     bool running = false;
     bool footstepSide = true;
+    uint32_t lastFootstepTick = 0;
+    int footstepInterval = 0;  // ms between a remote player's steps, as received
     bool sprinting = false;
     float sprintFactor = 0;
     float moveDirection = 1.0f;

@@ -17,17 +17,6 @@
 
 namespace {
 
-// What the death sender does to the game besides sending.
-class damageSenderHooks_t final : public gameSenderHooks_t {
-public:
-    explicit damageSenderHooks_t(Engine& e) : e(e) {}
-    void playSoundAt(int slot, const vec3_t& at) override { playSoundSlotAt(slot, at); }
-    void returnFlagHome(int32_t dpnid) override { e.returnFlagHome(DPNID(dpnid)); }
-
-private:
-    Engine& e;
-};
-
 // Unit vector of v, or zero when v has no length (two players at one point).
 vec3_t unitOrZero(const vec3_t& v) {
     const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -46,13 +35,12 @@ void addLine(Cchat* box, const char* text, int colour) {
     if (box) box->addLine(text, colour);
 }
 
-// What the three local deaths share: stopped, dead, the camera's target, then the flag or the round.
+// What the three local deaths share: dead, the camera's target, then the flag or the round.
 void startLocalDeath(Engine& e, Aplayer& me) {
-    me.velocity = vec3_t();
     me.dead = true;
     e.followDpnid = e.pickFollowTarget();
     if (e.modeCtf)
-        e.returnFlagHome(e.localDpnid);
+        returnCarriedFlagHome(e.localDpnid);
     else if (e.modeDuel)
         e.roundPhase = -2;
 }
@@ -97,11 +85,7 @@ void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
             if (headshot && !p->dead) playSoundSlotAt(16, p->position);
         }
         if (!p->dead) {
-            if (e.netSender) {
-                damageSenderHooks_t hooks(e);
-                sendNetDeath(*e.netSender, hooks, e.playerCount.load(), int32_t(e.localDpnid), int32_t(sender),
-                             float(record.damage));
-            }
+            e.sendDeath(sender, float(record.damage));
             e.onLocalPlayerKilled();
             if (reportsToWebService(e))
                 startKillReport(e, record.shooterAccountId, record.shooterParticipation, headshot);
@@ -146,9 +130,10 @@ void onNetDeath(Engine& e, uint32_t sender, const netDeath_t& record) {
         addLine(e.feedChatBox, line, killer.team);
         if (e.followDpnid == sender) e.followDpnid = e.pickFollowTarget();
     }
-    if (e.modeCtf) e.returnFlagHome(sender);
+    if (e.modeCtf) returnCarriedFlagHome(sender);
 }
 
+// The velocity is the caller's death push (an explosion sets it before, the damage receiver after).
 void Engine::onLocalPlayerKilled() {
     Aplayer* me = localPlayer();
     if (!me) return;
@@ -160,6 +145,7 @@ void Engine::onLocalPlayerKilled() {
 void Engine::killLocalPlayerForTeamChange() {
     Aplayer* me = localPlayer();
     if (!me) return;
+    me->velocity = vec3_t();
     startLocalDeath(*this, *me);
     playSoundSlotAt(nextKillSound(teamChangeSoundCounter), me->position);
     respawnDelay = modeCtf ? 7.0f : 1.0f;
@@ -168,6 +154,7 @@ void Engine::killLocalPlayerForTeamChange() {
 void Engine::killLocalPlayer() {
     Aplayer* me = localPlayer();
     if (!me) return;
+    me->velocity = vec3_t();
     startLocalDeath(*this, *me);
     respawnDelay = 5.0f;
 }

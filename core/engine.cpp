@@ -4,10 +4,33 @@
 #include <cstring>
 
 #include "core/frame_limiter.h"
+#include "graphics/bouton.h"
+#include "graphics/chat_box.h"
+#include "graphics/font.h"
+#include "graphics/image.h"
+#include "graphics/input_box.h"
+#include "graphics/news_ticker.h"
+#include "graphics/option_bouton.h"
+#include "graphics/text_panel.h"
+#include "graphics/texture_cache.h"
+#include "map/world.h"
 #include "platform/clock.h"
 
 Engine* engine = nullptr;
 criticalSection_t* playerContextLock = nullptr;
+
+namespace {
+template <class T>
+void deleteOwned(T*& p) {
+    delete p;
+    p = nullptr;
+}
+template <class T>
+void deleteAll(std::vector<T*>& list) {
+    for (T*& p : list) deleteOwned(p);
+    list.clear();
+}
+}  // namespace
 
 Engine::Engine() {
     // The base, the scalar defaults, config (read from data/config.ini), the by-value records
@@ -20,25 +43,40 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
-    // energyBar and the parked vehicles are deleted here once their types exist; until
-    // then nothing makes them.
-    delete frameLimiter;
-    frameLimiter = nullptr;
+    deleteOwned(energyBar);
+    deleteAll(parkedVehicles);
+    deleteOwned(frameLimiter);
     destroy();
 }
 
 void Engine::shutdown() {
     // Network first: the chat socket is closed and its receive thread and the web-service
-    // threads are waited for (with the chat and web-service code). Then, in order: the
-    // texture cache, the vehicle texture, the marks, the music player, the particle and
-    // projectile managers, the overlays, the widgets, the session addresses, the account,
-    // the fonts, the news ticker, the text boxes (each deleted with its type's code and
-    // set to null here), the players' storage and the loaded models.
+    // threads are waited for (with the chat and web-service code). Then what init made, each
+    // pointer cleared, so that a second call or a partly made Engine is safe.
     chatSocket = 0;
-    buttons.clear();
-    textPanels.clear();
-    inputBoxes.clear();
-    weaponToggles.clear();
+    if (textureManager) textureManager->clear();
+    deleteOwned(textureManager);
+    deleteOwned(vehicleTextureObject);
+    vehicleTexture = 0;
+    deleteOwned(markManager);
+    deleteOwned(musicPlayer);
+    deleteOwned(particles);
+    deleteOwned(viewParticles);
+    deleteOwned(grenadeManager);
+    deleteOwned(crosshair);
+    deleteOwned(hud);
+    deleteOwned(scoreBoard);
+    deleteAll(buttons);
+    deleteAll(textPanels);
+    deleteAll(inputBoxes);
+    deleteAll(weaponToggles);
+    deleteOwned(account);
+    deleteOwned(newsTicker);
+    if (world.messageBox == centreChatBox) world.messageBox = nullptr;
+    deleteOwned(mainChatBox);
+    deleteOwned(centreChatBox);
+    deleteOwned(feedChatBox);
+    for (font_t*& f : fonts) deleteOwned(f);
     players.clear();
     playerCount.store(0);
     for (Model_MDL& m : outfitModels) m = Model_MDL();

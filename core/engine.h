@@ -13,6 +13,7 @@
 
 #include "core/config.h"
 #include "core/gl_window.h"
+#include "core/engine_seams.h"
 #include "core/math3d.h"
 #include "core/player_snapshot.h"
 #include "graphics/studio_model.h"
@@ -25,27 +26,16 @@ class sessionPeer_t;
 class Aplayer;
 class gameSender_t;
 class AFlag;
-class snSound;
 class Cchat;
-class Cmp3;
 class CPhysEnv;
 class font_t;
-class Stylo_GL;
 class news_ticker;
 class bouton;
 class text_panel;
 class input_box;
 class option_bouton;
-class crosshair_t;
-class hud_t;
-class scoreBoard_t;
-class energyBar_t;
-class pParticleManager_t;
-class pGrenadeManager_t;
-class mMarkManager_t;
 class texMan_t;
 struct glTexture_t;
-struct account_t;
 struct playerBox_t;
 
 using DPNID = uint32_t;
@@ -67,6 +57,53 @@ public:
     void onUserMessage() override;
     void frame();
     void shutdown();
+
+    // --- The frame's steps (engine_frame.cpp, engine_timed_jobs.cpp, engine_draw.cpp,
+    //     engine_overlay.cpp) ------------------------------------------------------------------
+    void runGradeNews();
+    void runSuicideCountdown();
+    void runStorm();
+    void runPlayerStateJob();
+    void runDuelCheck();
+    void runChatStatusJob();
+    void runRoundCountdown();
+    void runGamePass();
+    void drawMap();
+    void drawParkedVehicles();
+    void drawPlayerPass();
+    void drawEffectsAndView();
+    void drawOverlay();
+    void pushOverlayProjection();
+    void popOverlayProjection();
+    // Players counted by the host's duel check, and what it decides from them.
+    struct teamCounts_t {
+        int gign = 0, gignLiving = 0, terro = 0, terroLiving = 0;
+    };
+    void settleDuelRound(const teamCounts_t& counts);
+    void sendGameEvent(int code);
+    teamCounts_t countDuelTeams();  // under playersLock
+    void updateMoveSpeed();
+    void listPlayersForEffects();  // every player's position and id (under playersLock)
+    void drawReadyPlayer(int index);  // one player of the player pass (under playersLock)
+    void drawPlayerNames();
+
+    // --- Calls into code that lands later: stubs in engine_seams.cpp -------------------------
+    void loadSounds();
+    void createMenuWidgets();  // every menu widget, in the order the screens index them
+    void runMenus();
+    void handleCommandKeys();
+    void downloadStep();
+    void handlePlayerControls();
+    void killLocalPlayer();
+    void clearEffects();
+    void updateCameraShake();
+    void drawViewModel();
+    void drawCrosshair();
+    void drawHud();
+    void drawInfoLine();
+    void takeAndCaptureFlags();  // capture the flag while the round runs
+    void drawFlags();
+    void clearFlagCarriers();
 
     // --- Window and input (the rest is inherited from GLWindow) -------------------------
     bool prevKeyDown[256] = {};  // per-key copy kept by the key handlers (edges)
@@ -97,6 +134,9 @@ public:
     int roundElapsed = 0;
     uint32_t roundStart = 0;
     bool infoLineShown = true;
+    float gradeTimer = 0;    // seconds the grade announcement still blinks
+    int gradeCount = 0;      // blinks left
+    float suicideTimer = 0;  // seconds since the suicide key
     uint64_t framesRun = 0;  // frames run since start (the diagnostic line at shut-down)
 
     // --- Local player's movement and cameras -----------------------------------------------
@@ -137,6 +177,8 @@ public:
     void stepDeadLocalPlayer();
     void stepLocalPlayerOnFoot();
     void fireLocalShot();  // the local shot, then the local firing flag cleared
+    void applyExplosions();  // this frame's explosions on every ready player (in the player pass)
+    void playFootsteps();
     void fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far);
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
@@ -190,8 +232,8 @@ public:
     std::vector<int> allowedOutfits;  // the outfits the player may choose
     void loadModelsAndWeapons();
     bool isOutfitAllowed(int outfit) const;
-    // sounds (snSound[100]) and the fallback sample from "data/sound/error.wav": with the
-    // sound code.
+    snSound sounds[SOUND_SLOT_COUNT];
+    // The fallback sample from "data/sound/error.wav": with the sound code.
 
     // --- Effects and world objects ---------------------------------------------------------
     pParticleManager_t* particles = nullptr;
@@ -208,7 +250,7 @@ public:
     texMan_t* textureManager = nullptr;
 
     // --- Display objects --------------------------------------------------------------------
-    Stylo_GL* fonts[3] = {};
+    font_t* fonts[3] = {};
     news_ticker* newsTicker = nullptr;
     crosshair_t* crosshair = nullptr;
     hud_t* hud = nullptr;
@@ -237,7 +279,6 @@ public:
     void* hostAddress = nullptr;
     criticalSection_t sessionLock;
     criticalSection_t playersLock;
-    // sessionSentinel (the session list's head): with the session code.
     bool sessionListChanged = false;
     uint32_t sessionListExpiry = 0;
     uint32_t enumHandle = 0;
@@ -260,9 +301,7 @@ public:
     int killedSoundCounter = 0;
     int teamChangeSoundCounter = 0;
     void killLocalPlayerForTeamChange();
-    void killLocalPlayer();
     DPNID pickFollowTarget();
-    void returnFlagHome(DPNID carrier);
     void cycleWeapon(int step);
     // The snapshots and shot events received for each remote record, until its update consumes them.
     std::unordered_map<const Aplayer*, remotePlayerQueues_t> remoteQueues;
@@ -305,5 +344,9 @@ public:
 
 // The one Engine: set by start-up once constructed, null before and after.
 extern Engine* engine;
+// The first-person weapon's placement, made by Engine::init: Rx(-90) * Rz(90), and the same
+// scaled by 0.3.
+extern mat4_t viewModelMatrix;
+extern mat4_t viewModelScaledMatrix;
 // Guards the reference count of the per-player session context; taken inside playersLock.
 extern criticalSection_t* playerContextLock;

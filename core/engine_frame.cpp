@@ -1,19 +1,88 @@
-// engine_frame.cpp - Engine::frame: the clear, the frame clocks, the limiter and the swap.
+// engine_frame.cpp - Engine::frame: the order of one frame's work, from the clear to the swap.
 #include <GL/gl.h>
 
 #include "core/engine.h"
 #include "core/frame_limiter.h"
+#include "core/frame_trace.h"
 #include "map/world.h"
 
 void Engine::frame() {
-    // The menus or the game pass and the 2D overlay come between the clocks and the limiter
-    // with their own code.
     world.setProjection(clientWidth, clientHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(menuMode ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
     updateFrameTime(*frameLimiter);
+
+    // Timed jobs.
+    runGradeNews();
+    runSuicideCountdown();
+    runStorm();
+    if (hud) {
+        playersSection_t hudUpdate(playersLock);
+        traceFrameStep("hud_t::update");
+        hud->update();
+    }
+    if (markManager) markManager->update();
+    if (scoreBoard && scoreBoard->shownTime < 10) scoreBoard->shownTime += frameTime;
+    traceFrameStep("updateCameraShake");
+    updateCameraShake();
     updateFrameClock();
+    runPlayerStateJob();
+    runDuelCheck();
+    runChatStatusJob();
+    if (inGame() && playerCount.load() > 0) updateMoveSpeed();
+
+    traceFrameStep("handleCommandKeys");
+    handleCommandKeys();
+    traceFrameStep("downloadStep");
+    downloadStep();
+    runRoundCountdown();
+
+    if (menuMode) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixf(worldCamera.view.m);
+        traceFrameStep("runMenus");
+        runMenus();
+    } else {
+        runGamePass();
+    }
+    drawOverlay();
+
+    glMatrixMode(GL_MODELVIEW);
     ++framesRun;
     frameLimiter->countFrame();
     frameLimiter->waitForNextFrame();
+    traceFrameStep("swapBuffers");
     swapBuffers();
+}
+
+void Engine::runGamePass() {
+    traceFrameStep("handlePlayerControls");
+    handlePlayerControls();
+    if ((modeCtf || modeDuel) && roundPhase < 2) moveVelocity = vec3_t();
+    traceFrameStep("stepLocalPlayer");
+    stepLocalPlayer();
+    cameraOutside = cameraOutside || world.leafAt(worldCamera.position) == 0;
+
+    if (inGame()) {
+        explosionPoints.clear();
+        playerPositions.clear();
+        playerDpnids.clear();
+        explosionOwners.clear();
+        playersSection_t lists(playersLock);
+        traceFrameStep("listPlayersForEffects");
+        listPlayersForEffects();
+        if (grenadeManager) grenadeManager->update();
+    }
+    if (inGame()) drawMap();
+    drawParkedVehicles();
+    drawPlayerPass();
+    drawEffectsAndView();
+    traceFrameStep("playFootsteps");
+    playFootsteps();
+    traceFrameStep("fireLocalShot");
+    fireLocalShot();
+    if (modeCtf && roundPhase == 2) {
+        traceFrameStep("takeAndCaptureFlags");
+        takeAndCaptureFlags();
+    }
 }

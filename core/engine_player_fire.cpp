@@ -1,12 +1,13 @@
 // engine_player_fire.cpp - the local player's shot: the rays of a hit-scan weapon with their messages and
 // effects, or the projectile of an explosive.
 #include <cstring>
+#include <mutex>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/player_seams.h"
-#include "core/game_sender.h"
 #include "core/hit_scan.h"
+#include "network/game_messages.h"
 #include "map/trace_ray.h"
 #include "map/world.h"
 
@@ -40,12 +41,15 @@ void Engine::fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far) {
                                                    me.weaponModel.muzzlePosition[2]);
         if (distance > 2 && distance <= SHOT_RANGE) {
             const int victim = hitScan(eye, far, hit.point);
-            const int flag = hit.hitSky ? IMPACT_SKY : victim >= 0 ? IMPACT_PLAYER : IMPACT_WORLD;
+            const int flag = hit.hitSky ? NET_HIT_SKY : victim >= 0 ? NET_HIT_PLAYER : NET_HIT_MAP;
             vec3_t normal;
             if (hit.hit && victim != localIndex) {
                 normal = hit.normal * -1.0f;
-                if (victim >= 0 && victim < int(players.size()) && players[size_t(victim)])
-                    addBloodSplats(players[size_t(victim)]->position, unit(far - eye) * 5.0f);
+                if (victim >= 0) {
+                    std::lock_guard<criticalSection_t> lock(playersLock);
+                    if (victim < int(players.size()) && players[size_t(victim)])
+                        addBloodSplats(players[size_t(victim)]->position, unit(far - eye) * 5.0f);
+                }
                 if (!hit.hitSky) {
                     addShotMark(hit.point, normal);
                     addImpactBurst(hit.point);
@@ -54,7 +58,7 @@ void Engine::fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far) {
                 normal = (far - eye) * -100.0f;
                 hit.point = vec3_t();
             }
-            sendNetImpact(hit.point, normal, muzzle, flag);
+            sendImpact(hit.point, normal, muzzle, flag);
         }
         if (thirdPersonView) {
             addWorldMuzzleFlash(muzzle);
@@ -104,7 +108,7 @@ void Engine::throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far) {
     }
     if (thrown) {
         launchProjectile(launch);
-        sendNetProjectile(launch.kind, launch.start, launch.direction);
+        sendProjectile(launch.kind, launch.start, launch.direction);
     }
     vec3_t next;
     computeShotRay(next, eye.x, eye.y, eye.z, false);

@@ -151,13 +151,15 @@ void Engine::stepLocalPlayerOnFoot() {
         std::lock_guard<criticalSection_t> lock(playersLock);
         vec3_t& kb = me->knockback;
         const float length = vec3Length(kb);
+        const vec3_t pushed = kb * frameTime;  // this frame's move from the knock-back
         if (length != 0) {
-            moveVelocity += kb * frameTime;
+            moveVelocity += pushed;
             const float shrunk = length - 200 * frameTime;
             kb = shrunk < 5 || frameTime > 0.5f ? vec3_t() : kb * (shrunk / length);
         }
         target = position + moveVelocity;
-        me->velocity = frameTime > 0 ? (moveVelocity - kb) * (1.0f / frameTime) : vec3_t();
+        // The player's own velocity: without the push (a move per frame, while the knock-back is per second).
+        me->velocity = frameTime > 0 ? (moveVelocity - pushed) * (1.0f / frameTime) : vec3_t();
     }
 
     const int box = crouched ? BOX_CROUCHING : BOX_STANDING;

@@ -1,32 +1,84 @@
-// engine_seams.cpp - the least bodies of calls into code that has not landed yet; each goes when its
-// own code replaces it.
-#include "core/player_seams.h"
+// engine_seams.cpp - the least bodies of the calls the frame and Engine::init make into code that
+// lands later; each stub goes when its own code arrives. They keep the frame running: nothing is
+// drawn, sent or played.
+#include <GL/gl.h>
 
+#include <functional>
 #include <vector>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/engine_seams.h"
+#include "core/frame_trace.h"
 #include "core/game_seams.h"
-#include "core/game_sender.h"
+#include "core/player_seams.h"
 #include "map/coll_move.h"
+#include "map/world.h"
+
+// --- Sound slots and music -------------------------------------------------------------------
+void snSound::play() {}
+void snSound::playAt(float, float, float) {}
+Cmp3::Cmp3(void*) {}
+int Cmp3::init(void*) { return 0; }
+void Cmp3::handleEvents() {}
+void Engine::loadSounds() {}
+
+// --- Head-up display, crosshair, scoreboard, view model, camera shake -------------------------
+void hud_t::update() {}
+scoreBoard_t::scoreBoard_t(sessionPeer_t*, font_t*) {}
+void scoreBoard_t::draw(int, int, const std::vector<Aplayer*>&, int, int, bool, bool, bool, int, int, int, bool, bool,
+                        bool, bool) {}
+void Engine::drawHud() {}
+void Engine::drawInfoLine() {}
+void Engine::drawCrosshair() {}
+void Engine::drawViewModel() {}
+void Engine::updateCameraShake() {}
+
+// --- Effects ------------------------------------------------------------------------------------
+void pParticleManager_t::update(float) {}
+void pParticleManager_t::draw() {}
+void pGrenadeManager_t::update() {}
+void pGrenadeManager_t::draw() {}
+void pGrenadeManager_t::clear() {}
+void mMarkManager_t::update() {}
+void mMarkManager_t::draw() {}
+void mMarkManager_t::clear() {}
+void Engine::clearEffects() {
+    if (markManager) markManager->clear();
+    if (grenadeManager) grenadeManager->clear();
+}
+
+// --- Vehicles -----------------------------------------------------------------------------------
+void CPhysEnv::simulate(float) {}
+void CPhysEnv::draw() {}
+
+// --- Network senders ---------------------------------------------------------------------------
+int sendNetPlayerState() { return 0; }
+int sendChatStatus() { return 1; }
+
+// --- Menus, keys, downloader ------------------------------------------------------------------
+void Engine::createMenuWidgets() {}
+void Engine::runMenus() {}
+void Engine::handleCommandKeys() {}
+void Engine::downloadStep() {}
+
+// --- Players: models and weapons, controls, death, respawn -------------------------------------
+void Engine::handlePlayerControls() {}
+
+// --- Capture the flag: taking, capturing and carrying the flags -------------------------------------
+void Engine::takeAndCaptureFlags() {
+    playersSection_t carriedFlags(playersLock);
+}
+
+// --- Capture-the-flag flags (the flag code) --------------------------------------------------------
+void Engine::drawFlags() {}
+void Engine::clearFlagCarriers() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
-namespace {
-// The session's sender until the session's game messages exist: sends nothing.
-class sessionSenderSeam_t final : public gameSender_t {
-public:
-    void damage(uint32_t, const vec3_t&, int, int) override {}
-    void impact(const vec3_t&, const vec3_t&, const vec3_t&, int) override {}
-    void projectile(int, const vec3_t&, const vec3_t&) override {}
-    void death(uint32_t, int) override {}
-};
-}  // namespace
-
-gameSender_t& sessionGameSender() {
-    static sessionSenderSeam_t sender;
-    return sender;
-}
+// Flags and the account.
+void returnCarriedFlagHome(uint32_t) {}
+int32_t localAccountId() { return 0; }
 
 // Sound slots.
 void playSoundRelative(snSound*) {}
@@ -91,5 +143,4 @@ void advancePlayerAnimationState(Aplayer&, float) {}
 // Capture the flag, duel rounds and the weapon choice.
 void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}
 void onNetFlagSync(Engine&, const netFlagSync_t&) {}
-void Engine::returnFlagHome(DPNID) {}
 void Engine::cycleWeapon(int) {}

@@ -9,7 +9,6 @@
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/player_seams.h"
-#include "core/game_sender.h"
 #include "core/random.h"
 
 bool teamHit = false;
@@ -71,14 +70,14 @@ int Engine::hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit
     if (sameTeam && damageMode != DAMAGE_NORMAL) {
         if (damageMode == DAMAGE_SELF) {
             std::memcpy(me->bodyModel.hitPoint, victim.bodyModel.hitPoint, sizeof me->bodyModel.hitPoint);
-            sendNetDamage(me->dpnid, vec3_t(), damage, me->deaths);
+            sendDamage(me->dpnid, vec3_t(), damage, me->deaths);
             emitPlayerBlood(*me);
             return localIndex;
         }
         return -1;  // the team-mate absorbs the shot
     }
     if (victim.dead) damage = 0;
-    sendNetDamage(victim.dpnid, vec3_t(), damage, victim.deaths);
+    sendDamage(victim.dpnid, vec3_t(), damage, victim.deaths);
     const float* h = victim.bodyModel.hitPoint;
     const vec3_t hitPoint(h[0], h[1], h[2]);
     addHitParticles(victim, hitPoint);

@@ -9,11 +9,14 @@
 
 class Aplayer;
 class World;
-class gameSender_t;
 class snSound;
 
-// The session's sender of game messages.
-gameSender_t& sessionGameSender();
+// Projectile kinds of the projectile message.
+enum { PROJECTILE_C4 = 0, PROJECTILE_GRENADE = 1, PROJECTILE_PLASMA = 2, PROJECTILE_SMOKE = 3 };
+
+// A flag the dead local player carried goes back to its base; the account's id for the messages.
+void returnCarriedFlagHome(uint32_t dpnid);
+int32_t localAccountId();
 
 // Sounds: relative to the listener, at a point, a slot at a point, and the listener itself.
 void playSoundRelative(snSound* sound);

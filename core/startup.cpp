@@ -2,6 +2,7 @@
 // and shut-down in an order in which no other thread can reach what is being freed.
 #include "core/startup.h"
 
+#include <exception>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -79,6 +80,10 @@ int runEngine() {
     } catch (const comError_t& e) {
         std::cerr << COM_ERROR_CAPTION << ": " << e.boxText() << std::endl;
         showComError(e);
+    } catch (const std::exception& e) {
+        // A file the program cannot do without (a font) did not load: say which, and end.
+        std::cerr << "start-up: " << e.what() << std::endl;
+        messageBox("BRENNAVOLT", e.what(), MB_OK);
     }
     // The session peer is closed first, so that no session callback runs while the Engine
     // goes; Engine::shutdown then waits for the other threads.

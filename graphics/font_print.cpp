@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/diagnostics.h"
 #include "graphics/draw2d.h"
 #include "graphics/font.h"
 #include "graphics/image.h"
@@ -13,7 +14,7 @@ const glyph_t* Charset_Texture_Fragment::glyphFor(unsigned char c, unsigned char
         // A text from a peer or a server may hold any byte: it prints as '?'.
         if (!reported[c]) {
             reported[c] = true;
-            std::fprintf(stderr, "font: no glyph for byte %d, printed as '?'\n", int(c));
+            diagnostic("font: no glyph for byte %d, printed as '?'\n", int(c));
         }
         c = '?';
         it = glyphs.find(c);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/diagnostics.h"
 #include "graphics/image.h"
 #include "graphics/image_decode.h"
 #include "platform/paths.h"
@@ -14,7 +15,7 @@ constexpr uintmax_t IMAGE_FILE_MAX_BYTES = 300u * 1024u * 1024u;
 
 bool refuse(const char* path, const char* why, image_t& out) {
     out.release();
-    std::fprintf(stderr, "image \"%s\" not read: %s\n", path, why);
+    diagnostic("image \"%s\" not read: %s\n", path, why);
     return false;
 }
 }  // namespace

@@ -1,4 +1,5 @@
 // image_texture.cpp - loadTextureFile: read a picture and upload it in the format of its depth.
+#include "core/diagnostics.h"
 #include "graphics/image_texture.h"
 
 #include <cstdio>
@@ -9,7 +10,7 @@ bool loadTextureFile(const char* path, glTexture_t& texture, int& width, int& he
     image_t img;
     const bool read = loadImageFile(path, img);
     const bool usable = read && (img.bits == 24 || img.bits == 32);
-    if (read && !usable) std::fprintf(stderr, "image \"%s\" is 8-bit: not usable as a picture\n", path);
+    if (read && !usable) diagnostic("image \"%s\" is 8-bit: not usable as a picture\n", path);
     width = usable ? img.width : 0;
     height = usable ? img.height : 0;
     if (!activeDrawRecorder() && texture.name == 0) {

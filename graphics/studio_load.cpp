@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/diagnostics.h"
 #include "core/exceptions.h"
 #include "graphics/image.h"
 #include "graphics/studio_model.h"
@@ -459,8 +460,8 @@ void Model_MDL::attachFiles(std::shared_ptr<studioFile_t> files, bool twist) {
 
 void Model_MDL::load(const char* path, bool twist) {
     std::shared_ptr<studioFile_t> files = readStudioFiles(path ? path : "", readStudioFileFromDisk);
-    std::fprintf(stderr, "m_pstudiohdr->numseqgroups %d\n", files->groupCount);
-    for (int g = 1; g < files->groupCount; ++g) std::fprintf(stderr, "%s\n", studioGroupPath(path, g).c_str());
+    diagnostic("m_pstudiohdr->numseqgroups %d\n", files->groupCount);
+    for (int g = 1; g < files->groupCount; ++g) diagnostic("%s\n", studioGroupPath(path, g).c_str());
     // Every check has passed: upload the textures of whichever file holds them.
     studioTextures_t& set = files->ownTextures.textures.empty() ? files->fileTextures : files->ownTextures;
     const std::vector<unsigned char>& bytes = files->ownTextures.textures.empty() ? files->textureBytes : files->bytes;

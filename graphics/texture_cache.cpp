@@ -1,4 +1,5 @@
 // texture_cache.cpp - texMan_t: one GL texture per TGA path for the whole run; tga_t, glTga_t.
+#include "core/diagnostics.h"
 #include "graphics/texture_cache.h"
 
 #include <GL/glu.h>
@@ -124,7 +125,7 @@ GLuint texMan_t::get(const char* path) {
     glTga_t tga;
     const int code = tga_t::loadFile(path, tga);
     if (code != TGA_OK) {
-        std::fprintf(stderr, "texture \"%s\" not loaded: %s (%d)\n", path, codeText(code), code);
+        diagnostic("texture \"%s\" not loaded: %s (%d)\n", path, codeText(code), code);
         return 0;
     }
     tga.pixelFormat = tga.bits == 8 ? GL_ALPHA : tga.bits == 24 ? GL_RGB : GL_RGBA;
@@ -139,7 +140,7 @@ GLuint texMan_t::get(const char* path) {
     // A refused upload still caches the name, which then holds no image.
     const int uploaded = tga.upload();
     if (uploaded != TGA_OK)
-        std::fprintf(stderr, "texture \"%s\" left empty: %s (%d)\n", path, codeText(uploaded), uploaded);
+        diagnostic("texture \"%s\" left empty: %s (%d)\n", path, codeText(uploaded), uploaded);
 
     const size_t length = std::strlen(path);
     entry->path = new char[length + 1];

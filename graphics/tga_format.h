@@ -8,7 +8,7 @@
 //   0  1  id-field length (the id follows the header; pixels follow the id)
 //   1  1  colour-map type (0: none; anything else is refused)
 //   2  1  image type (2: uncompressed true colour, 3: uncompressed grey; RLE 9-11 refused)
-//   3  9  colour-map specification and x/y origin (not read)
+//   3  9  colour-map fields and x/y origin (not read)
 //  12  2  width
 //  14  2  height
 //  16  1  bits per pixel (8, 24 or 32)

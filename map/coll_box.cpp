@@ -138,12 +138,12 @@ vec3d_t withPositive(const vec3d_t& n, double component)
 void appendCaps(std::vector<hullFace_t>& faces, const polygon_t& pts, const vec3d_t& half, const extremes_t& e,
                 const vec3d_t& n)
 {
-    struct capSpec_t {
+    struct capShape_t {
         walkPlane plane;
         int cap1[4], cap2[4];
         vec3d_t normal1;
     };
-    capSpec_t spec{};
+    capShape_t shape{};
     const bool sameSign = [&] {
         switch (classify(n)) {
         case normalClass::zeroX: return (n.y > 0) == (n.z > 0);
@@ -169,25 +169,25 @@ void appendCaps(std::vector<hullFace_t>& faces, const polygon_t& pts, const vec3
         faces.push_back(std::move(cap2));
         return;
     }
-    case normalClass::zFacing: spec = {walkPlane::xy, {4, 5, 6, 7}, {0, 1, 2, 3}, {0, 0, 1}}; break;
-    case normalClass::yFacing: spec = {walkPlane::xz, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, -1, 0}}; break;
-    case normalClass::xFacing: spec = {walkPlane::yz, {1, 2, 6, 5}, {0, 3, 7, 4}, {1, 0, 0}}; break;
+    case normalClass::zFacing: shape = {walkPlane::xy, {4, 5, 6, 7}, {0, 1, 2, 3}, {0, 0, 1}}; break;
+    case normalClass::yFacing: shape = {walkPlane::xz, {0, 1, 5, 4}, {3, 2, 6, 7}, {0, -1, 0}}; break;
+    case normalClass::xFacing: shape = {walkPlane::yz, {1, 2, 6, 5}, {0, 3, 7, 4}, {1, 0, 0}}; break;
     case normalClass::zeroX:
-        spec = sameSign ? capSpec_t{walkPlane::xz, {7, 6, 6, 7}, {0, 1, 1, 0}, withPositive(n, n.z)}
-                        : capSpec_t{walkPlane::xz, {4, 5, 5, 4}, {3, 2, 2, 3}, withPositive(n, n.z)};
+        shape = sameSign ? capShape_t{walkPlane::xz, {7, 6, 6, 7}, {0, 1, 1, 0}, withPositive(n, n.z)}
+                        : capShape_t{walkPlane::xz, {4, 5, 5, 4}, {3, 2, 2, 3}, withPositive(n, n.z)};
         break;
     case normalClass::zeroY:
-        spec = sameSign ? capSpec_t{walkPlane::yz, {5, 6, 6, 5}, {0, 3, 3, 0}, withPositive(n, n.z)}
-                        : capSpec_t{walkPlane::yz, {4, 7, 7, 4}, {1, 2, 2, 1}, withPositive(n, n.z)};
+        shape = sameSign ? capShape_t{walkPlane::yz, {5, 6, 6, 5}, {0, 3, 3, 0}, withPositive(n, n.z)}
+                        : capShape_t{walkPlane::yz, {4, 7, 7, 4}, {1, 2, 2, 1}, withPositive(n, n.z)};
         break;
     case normalClass::zeroZ:
-        spec = sameSign ? capSpec_t{walkPlane::yz, {2, 2, 6, 6}, {0, 0, 4, 4}, withPositive(n, n.y)}
-                        : capSpec_t{walkPlane::yz, {3, 3, 7, 7}, {1, 1, 5, 5}, withPositive(n, n.y)};
+        shape = sameSign ? capShape_t{walkPlane::yz, {2, 2, 6, 6}, {0, 0, 4, 4}, withPositive(n, n.y)}
+                        : capShape_t{walkPlane::yz, {3, 3, 7, 7}, {1, 1, 5, 5}, withPositive(n, n.y)};
         break;
     }
-    const walk_t w = makeWalk(spec.plane, e, n);
-    faces.push_back(walkedCap(pts, half, w, spec.cap1, spec.normal1));
-    faces.push_back(walkedCap(pts, half, w, spec.cap2, vec3dNegate(spec.normal1)));
+    const walk_t w = makeWalk(shape.plane, e, n);
+    faces.push_back(walkedCap(pts, half, w, shape.cap1, shape.normal1));
+    faces.push_back(walkedCap(pts, half, w, shape.cap2, vec3dNegate(shape.normal1)));
 }
 
 }  // namespace

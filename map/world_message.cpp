@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/diagnostics.h"
 #include "map/world.h"
 
 void worldMessage(const char* text, int colour) {
@@ -10,5 +11,5 @@ void worldMessage(const char* text, int colour) {
     if (world.messageBox)
         world.messageBox->addLine(text, colour);
     else
-        std::fprintf(stderr, "%s\n", text);
+        diagnostic("%s\n", text);
 }

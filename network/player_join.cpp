@@ -137,6 +137,6 @@ bool onDestroyPlayer(Engine& e, const char* name, uint32_t dpnid) {
         // Chosen once the record is gone, so that the camera never follows the player that left.
         if (e.followDpnid == dpnid) e.followDpnid = e.pickFollowTarget();
     }
-    e.returnFlagHome(dpnid);
+    returnCarriedFlagHome(dpnid);
     return index >= 0;
 }

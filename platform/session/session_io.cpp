@@ -154,6 +154,7 @@ sessionLink_t* sessionCore_t::openLink(const ENetAddress& to, sessionLink_t::rol
 }
 
 void sessionCore_t::sendRecord(sessionLink_t& link, const sessionBytes_t& rec, bool reliable) {
+    if (!link.peer) return;
     ENetPacket* pk = enet_packet_create(rec.data(), rec.size(),
                                         reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
     if (pk && enet_peer_send(link.peer, reliable ? 0 : 1, pk) != 0) enet_packet_destroy(pk);
@@ -168,6 +169,12 @@ void sessionCore_t::closeLink(sessionLink_t& link, uint32_t reason, bool initiat
     link.playerId = 0;
     link.deadlineMs = sessionNowMs() + tuning.leaveFlushMs;
     if (initiate) enet_peer_disconnect_later(link.peer, reason);
+    // A connection that was not up yet is reset at once, and ENet may hand its slot to the next
+    // connection: the link lets go of it and is purged by the timers.
+    if (link.peer->state == ENET_PEER_STATE_DISCONNECTED) {
+        link.peer->data = nullptr;
+        link.peer = nullptr;
+    }
 }
 
 void sessionCore_t::dropLink(ENetPeer* peer) {
@@ -369,8 +376,12 @@ void sessionCore_t::publishRtt() {
 
 void sessionCore_t::runTimers() {
     int64_t now = sessionNowMs();
-    std::vector<ENetPeer*> expired;
+    std::vector<ENetPeer*> expired, released;
     for (auto& [p, l] : links) {
+        if (!l->peer) {
+            released.push_back(p);
+            continue;
+        }
         if (l->deadlineMs == 0 || now < l->deadlineMs) continue;
         switch (l->role) {
         case sessionLink_t::UNKNOWN:
@@ -399,6 +410,7 @@ void sessionCore_t::runTimers() {
         enet_peer_disconnect_now(p, 0);
         dropLink(p);
     }
+    for (ENetPeer* p : released) links.erase(p);
     if (connecting && now >= connecting->deadlineMs)
         failConnect(connecting->accepted ? SESSION_E_PLAYER_NOT_REACHABLE : SESSION_E_NO_RESPONSE);
     runEnums();

@@ -24,6 +24,12 @@ struct sessionTuning_t {
 
 struct sessionCore_t;
 
+// Use: Initialize with the handler, then Host, or EnumHosts and Connect; SendTo from any thread.
+// The handler runs on the peer's one dispatch thread, one message at a time, never inside a call of
+// the caller's (a completion asked for by a call always comes afterwards). Players are announced by
+// SESSION_MSG_CREATE_PLAYER, whose playerContext the handler sets; that context comes back with every
+// receive and the destroy of that player. The sender of a receive is the player whose connection
+// carried it. Close ends everything: every player is destroyed and no handler runs once it returns.
 class sessionPeer_t {
 public:
     sessionPeer_t();

@@ -61,6 +61,9 @@ public:
         if (n > 0xFFFF) n = 0xFFFF;
         return u16(uint16_t(n)).raw(p, n);
     }
+    writer_t& descHead(const sessionAppDesc_t& d) {
+        return guid(d.applicationGuid).guid(d.instanceGuid).u32(d.flags).u32(d.maxPlayers);
+    }
     sessionBytes_t take() { return std::move(b); }
 
 private:
@@ -107,6 +110,13 @@ public:
         return v;
     }
     bool done() const { return !bad && left == 0; }
+    // The fields every description starts with: application, instance, flags, maximum players.
+    void descHead(sessionAppDesc_t& d) {
+        d.applicationGuid = guid();
+        d.instanceGuid = guid();
+        d.flags = u32();
+        d.maxPlayers = u32();
+    }
 
 private:
     const uint8_t* p;
@@ -136,10 +146,7 @@ bool sessionParseRecord(const uint8_t* data, size_t size, sessionRecord_t& out) 
         out.id = r.u32();
         out.hostId = r.u32();
         out.joinOrder = r.u32();
-        out.desc.applicationGuid = r.guid();
-        out.desc.instanceGuid = r.guid();
-        out.desc.flags = r.u32();
-        out.desc.maxPlayers = r.u32();
+        r.descHead(out.desc);
         out.desc.sessionName = r.str8(SESSION_MAX_NAME);
         out.desc.password = r.str8(SESSION_MAX_NAME);
         out.desc.reservedData = r.str16(SESSION_MAX_RESERVED);
@@ -200,10 +207,7 @@ bool sessionParseDatagram(const uint8_t* data, size_t size, sessionDatagram_t& o
     } else if (out.kind == DGRAM_ENUM_RESPONSE) {
         out.enumId = r.u32();
         out.stamp = r.u32();
-        out.desc.applicationGuid = r.guid();
-        out.desc.instanceGuid = r.guid();
-        out.desc.flags = r.u32();
-        out.desc.maxPlayers = r.u32();
+        r.descHead(out.desc);
         out.desc.currentPlayers = r.u32();
         out.desc.sessionName = r.str8(SESSION_MAX_NAME);
         out.desc.reservedData = r.str16(SESSION_MAX_RESERVED);
@@ -227,7 +231,7 @@ sessionBytes_t sessionJoinAccept(uint32_t yourId, uint32_t hostId, uint32_t your
                                  const uint8_t* reply, size_t replySize) {
     return writer_t(REC_JOIN_ACCEPT)
         .u32(yourId).u32(hostId).u32(yourJoinOrder)
-        .guid(d.applicationGuid).guid(d.instanceGuid).u32(d.flags).u32(d.maxPlayers)
+        .descHead(d)
         .str8(d.sessionName).str8(d.password)
         .str16(d.reservedData.data(), d.reservedData.size())
         .str16(reply, replySize)
@@ -261,7 +265,7 @@ sessionBytes_t sessionEnumQuery(const sessionGuid_t& app, uint32_t enumId, uint3
 sessionBytes_t sessionEnumResponse(uint32_t enumId, uint32_t stamp, const sessionAppDesc_t& d) {
     writer_t w(kMagic[0]);
     w.raw(kMagic + 1, 3).u8(kDatagramVersion).u8(DGRAM_ENUM_RESPONSE).u32(enumId).u32(stamp)
-        .guid(d.applicationGuid).guid(d.instanceGuid).u32(d.flags).u32(d.maxPlayers).u32(d.currentPlayers)
+        .descHead(d).u32(d.currentPlayers)
         .str8(d.sessionName).str16(d.reservedData.data(), d.reservedData.size());
     return w.take();
 }

@@ -99,6 +99,7 @@ protected:
             GTEST_SKIP() << "no window: " << x.what();
         }
     }
+    void TearDown() override { e.shutdown(); }
     Engine e;
 };
 

@@ -13,67 +13,10 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "private_display.h"
+#include "program_process.h"
 
 namespace {
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, p)) out += buf;
-        ::pclose(p);
-    }
-    return out;
-}
-
-// The program started in its own working directory; killed if the test leaves it running.
-class program_t {
-public:
-    explicit program_t(const std::string& dir) {
-        pid = ::fork();
-        if (pid == 0) {
-            if (::chdir(dir.c_str()) != 0) ::_exit(126);
-            ::setenv("BV_NO_MESSAGE_BOX", "1", 1);  // a box would wait for a click
-            std::string bin = std::string(BV_BINARY_DIR) + "/brennavolt";
-            ::execl(bin.c_str(), "brennavolt", (char*)nullptr);
-            ::_exit(127);
-        }
-    }
-    ~program_t() {
-        if (pid > 0 && !ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool running() {
-        if (ended) return false;
-        int st = 0;
-        pid_t r = ::waitpid(pid, &st, WNOHANG);
-        if (r == pid) {
-            ended = true;
-            status = st;
-        }
-        return !ended;
-    }
-    // Sends the signal and waits up to ten seconds for the exit; the wait status, or -1.
-    int stop(int sig) {
-        ::kill(pid, sig);
-        for (int i = 0; i < 1000 && running(); ++i) sleepMs(10);
-        return ended ? status : -1;
-    }
-    pid_t pid = -1;
-    bool ended = false;
-    int status = 0;
-};
-
-// The window id of the program's "BRENNAVOLT" window, waiting up to ten seconds.
-std::string waitForWindow(program_t& p) {
-    for (int i = 0; i < 200 && p.running(); ++i) {
-        std::string id = run("xdotool search --all --pid " + std::to_string(p.pid) + " --name '^BRENNAVOLT$' 2>/dev/null");
-        if (!id.empty()) return id.substr(0, id.find('\n'));
-        sleepMs(50);
-    }
-    return {};
-}
+std::string run(const std::string& command) { return runCommand(command); }
 
 int numberAfter(const std::string& text, const std::string& label) {
     size_t at = text.find(label);
@@ -87,7 +30,8 @@ protected:
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no display";
         if (!x.ok()) GTEST_SKIP() << "no X server of our own";
         ASSERT_FALSE(dir.path().empty());
-        ASSERT_EQ(::mkdir(dir.file("data").c_str(), 0755), 0);
+        // The shipped tree without its configuration: the fonts must be there for the program to run.
+        ASSERT_TRUE(linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data"));
     }
     privateDisplay x;  // the program and xdotool run on it
     tempDir dir;
@@ -95,7 +39,7 @@ protected:
 
 TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigterm) {
     ASSERT_TRUE(writeBytes(dir.file("data/config.ini"), "[display]\n400,300,24,30,0,false,false\n"));
-    program_t p(dir.path());
+    program_t p(dir.path(), programPath());
     std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
     std::string info = run("xdotool getwindowgeometry " + id);
@@ -126,7 +70,7 @@ TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigt
 }
 
 TEST_F(Program, WritesTheDefaultConfigurationWhenMissingAndStopsOnSigint) {
-    program_t p(dir.path());
+    program_t p(dir.path(), programPath());
     std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
     std::string info = run("xdotool getwindowgeometry " + id);
@@ -142,7 +86,7 @@ TEST_F(Program, WritesTheDefaultConfigurationWhenMissingAndStopsOnSigint) {
 TEST_F(Program, WindowThatCannotOpenIsReportedAndTheProgramEnds) {
     // No display mode is 1000 x 700: full screen fails before any window opens.
     ASSERT_TRUE(writeBytes(dir.file("data/config.ini"), "[display]\n1000,700,24,60,0,false,true\n"));
-    program_t p(dir.path());
+    program_t p(dir.path(), programPath());
     for (int i = 0; i < 1000 && p.running(); ++i) sleepMs(10);
     ASSERT_FALSE(p.running()) << "still running";
     ASSERT_TRUE(WIFEXITED(p.status)) << "status " << p.status;

@@ -191,13 +191,14 @@ TEST_F(damageRules, localDeathsSetTheirRespawnDelayAndTheRoundOrFlag) {
         bool ctf, duel;
         float delay;
         int roundPhase;
+        float velocityAfter;  // a kill keeps the death push its caller gives
     } rows[] = {
-        {"killed", &Engine::onLocalPlayerKilled, false, false, 1.0f, 0},
-        {"killed in capture the flag", &Engine::onLocalPlayerKilled, true, false, 5.0f, 0},
-        {"team change", &Engine::killLocalPlayerForTeamChange, false, false, 1.0f, 0},
-        {"team change in capture the flag", &Engine::killLocalPlayerForTeamChange, true, false, 7.0f, 0},
-        {"suicide", &Engine::killLocalPlayer, false, false, 5.0f, 0},
-        {"suicide in a duel ends the round", &Engine::killLocalPlayer, false, true, 5.0f, -2},
+        {"killed", &Engine::onLocalPlayerKilled, false, false, 1.0f, 0, 5},
+        {"killed in capture the flag", &Engine::onLocalPlayerKilled, true, false, 5.0f, 0, 5},
+        {"team change", &Engine::killLocalPlayerForTeamChange, false, false, 1.0f, 0, 0},
+        {"team change in capture the flag", &Engine::killLocalPlayerForTeamChange, true, false, 7.0f, 0, 0},
+        {"suicide", &Engine::killLocalPlayer, false, false, 5.0f, 0, 0},
+        {"suicide in a duel ends the round", &Engine::killLocalPlayer, false, true, 5.0f, -2, 0},
     };
     for (const row_t& r : rows) {
         local().dead = false;
@@ -207,7 +208,7 @@ TEST_F(damageRules, localDeathsSetTheirRespawnDelayAndTheRoundOrFlag) {
         e->roundPhase = 0;
         (e.get()->*r.death)();
         EXPECT_TRUE(local().dead) << r.what;
-        EXPECT_FLOAT_EQ(local().velocity.x, 0) << r.what;
+        EXPECT_FLOAT_EQ(local().velocity.x, r.velocityAfter) << r.what;
         EXPECT_FLOAT_EQ(e->respawnDelay, r.delay) << r.what;
         EXPECT_EQ(e->roundPhase, r.roundPhase) << r.what;
     }

@@ -47,7 +47,7 @@ protected:
         return e->hitScan(start, start + d * SHOT_RANGE, start + d * wallDistance);
     }
     engineWithPlayers e;
-    recordingSender sent;
+    recordingSender& sent = e.sent;
     std::shared_ptr<studioFile_t> files;
 };
 
@@ -80,14 +80,14 @@ TEST_F(HitScan, NearestVisiblePlayerInFrontOfTheWallIsHit) {
         nearP->dead = r.nearDead;
         nearP->position = vec3_t(300, r.nearSideways, 0);
         poseBody(*nearP);
-        sent.damages.clear();
+        sent.clear();
         EXPECT_EQ(shoot(start, vec3_t(chest.x, chest.y, chest.z), r.wall), r.winner) << r.name;
         if (r.winner < 0) {
             EXPECT_TRUE(sent.damages.empty()) << r.name;
             continue;
         }
         ASSERT_EQ(sent.damages.size(), 1u) << r.name;
-        EXPECT_EQ(sent.damages[0].to, r.winner == 1 ? 2u : 3u) << r.name;
+        EXPECT_EQ(sent.damageTo[0], r.winner == 1 ? 2u : 3u) << r.name;
         // USP: about 290 units deal 18 of 20, about 590 units 16.
         EXPECT_EQ(sent.damages[0].damage, r.nearDead && r.winner == 1 ? 0 : r.winner == 1 ? 18 : 16) << r.name;
     }
@@ -107,7 +107,7 @@ TEST_F(HitScan, LeftHandAloneIsIgnoredRightHandAloneIsNot) {
             const std::vector<const studioBone_t*> bones = probe.traceHitBoxes(from, d);
             if (bones.size() != 1 || std::strcmp(bones[0]->name, hand) != 0) continue;
             found = true;
-            sent.damages.clear();
+            sent.clear();
             const int winner = shoot(from, centre, 5000);
             if (std::strcmp(hand, "Bip01 L Hand") == 0) {
                 EXPECT_EQ(winner, -1);
@@ -128,7 +128,7 @@ TEST_F(HitScan, HeadshotDealsAThousandAtAnyRange) {
     ASSERT_EQ(shoot({0, head.y, head.z}, head, 5000), 1);
     ASSERT_EQ(sent.damages.size(), 1u);
     EXPECT_EQ(sent.damages[0].damage, HEADSHOT_DAMAGE);
-    EXPECT_EQ(sent.damages[0].deaths, p->deaths);
+    EXPECT_EQ(sent.damages[0].victimDeaths, p->deaths);
 
     // The same range in the chest: the fall-off's floor.
     const vec3_t chest = boxCentre(p->bodyModel, "Bip01 Spine1");
@@ -171,7 +171,7 @@ TEST_F(HitScan, FriendlyFireRules) {
     for (const row& r : rows) {
         e->damageMode = r.mode;
         mate->team = r.mateTeam;
-        sent.damages.clear();
+        sent.clear();
         std::memset(e.local().bodyModel.hitPoint, 0, sizeof e.local().bodyModel.hitPoint);
         EXPECT_EQ(shoot({0, chest.y, chest.z}, chest, 5000), r.winner) << r.mode << " " << r.mateTeam;
         EXPECT_EQ(teamHit, r.teamHit) << r.mode << " " << r.mateTeam;
@@ -180,8 +180,21 @@ TEST_F(HitScan, FriendlyFireRules) {
             continue;
         }
         ASSERT_EQ(sent.damages.size(), 1u) << r.mode << " " << r.mateTeam;
-        EXPECT_EQ(sent.damages[0].to, r.sentTo);
-        EXPECT_EQ(sent.damages[0].deaths, r.sentTo == 1 ? 4 : mate->deaths);
+        EXPECT_EQ(sent.damageTo[0], r.sentTo);
+        EXPECT_EQ(sent.damages[0].victimDeaths, r.sentTo == 1 ? 4 : mate->deaths);
         if (r.winner == 0) EXPECT_FLOAT_EQ(e.local().bodyModel.hitPoint[0], mate->bodyModel.hitPoint[0]);
     }
+}
+
+TEST(HitDamage, ExplosionFallOff) {
+    struct row {
+        float distance, start, end, min, max, damage;
+    };
+    const row rows[] = {
+        {0, 2, 10, 0, 99, 99},     {80, 2, 10, 0, 99, 99},   {240, 2, 10, 0, 99, 49.5f},
+        {400, 2, 10, 0, 99, 0},    {401, 2, 10, 5, 99, 5},   {5000, 2, 10, 5, 99, 5},
+        {80, 2, 2, 5, 99, 99},     {81, 2, 2, 5, 99, 5},  // a fall-off of no length
+    };
+    for (const row& r : rows)
+        EXPECT_FLOAT_EQ(explosionDamage(r.distance, r.start, r.end, r.min, r.max), r.damage) << r.distance;
 }

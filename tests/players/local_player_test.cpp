@@ -176,15 +176,18 @@ void fireFrom(engineWithPlayers& e, std::function<void()> frameOnce, float yaw, 
 
 TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
     world.setProjection(640, 480);
-    recordingSender sent;
+    recordingSender& sent = e.sent;
     place({100, 900, STAND_Z});
     fireFrom(e, [this] { frame(); }, 180);  // toward the wall at x = 0
+    EXPECT_TRUE(sent.impacts.empty()) << "alone in the session nothing is sent";
+    e.addPlayer(9, TEAM_TERRO)->visible = false;
+    fireFrom(e, [this] { frame(); }, 180);
     EXPECT_FALSE(e.local().firing) << "the flag is cleared after the shot";
     ASSERT_EQ(sent.impacts.size(), 1u);
-    const sentImpact_t& hit = sent.impacts[0];
-    EXPECT_EQ(hit.flag, IMPACT_WORLD);
+    const netImpact_t& hit = sent.impacts[0];
+    EXPECT_EQ(hit.hitFlag, NET_HIT_MAP);
     EXPECT_NEAR(hit.point.x, 0, 0.01);
-    EXPECT_NEAR(hit.normal.x, -1, 1e-4) << "the impact's normal points into the wall";
+    EXPECT_NEAR(hit.direction.x, -1, 1e-4) << "the impact's normal points into the wall";
     EXPECT_NE(e->viewKick.x, 0) << "the shot kicked the view";
 
     // No shot without a started shot, or from outside the map.
@@ -200,10 +203,11 @@ TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
 
 TEST_F(LocalPlayerOnTestbed, ExplosivesHandTheirProjectileToTheManager) {
     world.setProjection(640, 480);
-    recordingSender sent;
+    recordingSender& sent = e.sent;
     std::vector<projectileLaunch_t> launched;
     projectileLaunchWatcher = [&](const projectileLaunch_t& l) { launched.push_back(l); };
     e->localDpnid = 77;
+    e.addPlayer(9, TEAM_TERRO)->visible = false;
 
     e.local().selectWeapon(25, e->weaponModels);  // grenade
     place({1000, 500, STAND_Z});
@@ -251,4 +255,128 @@ TEST_F(LocalPlayerOnTestbed, DeadPlayerFallsAndTheDeathCameraFollows) {
     EXPECT_GT(at().z, 20);
     EXPECT_NEAR(e->deathLookTarget.z, at().z, 1);
     EXPECT_TRUE(std::isfinite(e->worldCamera.view[0]));
+}
+
+TEST_F(LocalPlayerOnTestbed, ExplosionsHurtWhomTheBlastReaches) {
+    // A grenade of the weapons document: 99 down to 0 from 80 to 400 units.
+    e->explosionFalloffStart = 2, e->explosionFalloffEnd = 10, e->explosionDamageMin = 0, e->explosionDamageMax = 99;
+    e->localDpnid = 1;
+    Aplayer& me = e.local();
+    Aplayer* foe = e.addPlayer(2, TEAM_TERRO);
+    Aplayer* mate = e.addPlayer(3, TEAM_GIGN);
+    foe->position = mate->position = vec3_t(1800, 900, 30);  // out of reach unless a row moves them
+    struct row {
+        const char* name;
+        vec3_t player;  // where the local player stands
+        vec3_t point;
+        uint32_t owner;
+        int health;  // the local player's afterwards
+    };
+    // The glass pane at x 1100..1104, y 50..150, up to z 120, stands between the first two.
+    const row rows[] = {
+        {"in the open, 100 units", {1050, 300, 30}, {1150, 300, 30}, 1, 100 - 93},
+        {"behind the glass", {1050, 100, 30}, {1150, 100, 30}, 1, 100},
+        {"thrown by another machine", {1050, 300, 30}, {1150, 300, 30}, 2, 100},
+        {"one unit beyond the fall-off end, minimum 0", {1050, 300, 30}, {1451, 300, 30}, 1, 100},
+    };
+    for (const row& r : rows) {
+        me.position = r.player;
+        me.health = 100;
+        e->shakeTime = 0;
+        e->explosionPoints = {r.point};
+        e->explosionOwners = {r.owner};
+        e->applyExplosions();
+        EXPECT_EQ(me.health, r.health) << r.name;
+        EXPECT_EQ(e->shakeTime, 1) << r.name << ": within 900 units the camera shakes";
+    }
+    EXPECT_TRUE(e.sent.deaths.empty());
+
+    // With a positive minimum the same point deals it.
+    e->explosionDamageMin = 5;
+    me.health = 100;
+    e->applyExplosions();
+    EXPECT_EQ(me.health, 95);
+
+    // Close by: the local player dies once and tells everyone, itself as the killer.
+    me.position = vec3_t(1050, 300, 30);
+    e->explosionPoints = {vec3_t(1060, 300, 30)};
+    e->explosionOwners = {1};
+    me.health = 50;
+    e->applyExplosions();
+    ASSERT_EQ(e.sent.deaths.size(), 1u);
+    EXPECT_EQ(e.sent.deaths[0].killerId, 1);
+    EXPECT_EQ(e.sent.deaths[0].damage, 0);
+    EXPECT_LT(me.velocity.x, 0) << "thrown away from the point";
+
+    // Other players: a foe always, a team-mate only under the normal rule.
+    me.position = vec3_t(100, 900, 30);
+    foe->position = vec3_t(1050, 300, 30);
+    mate->position = vec3_t(1050, 310, 30);
+    e->explosionPoints = {vec3_t(1150, 300, 30)};
+    for (int mode : {DAMAGE_FRIENDLY, DAMAGE_NORMAL}) {
+        e->damageMode = mode;
+        e.sent.clear();
+        e->applyExplosions();
+        ASSERT_EQ(e.sent.damages.size(), mode == DAMAGE_NORMAL ? 2u : 1u) << mode;
+        EXPECT_EQ(e.sent.damageTo[0], 2u);
+        EXPECT_EQ(e.sent.damages[0].damage, int(std::floor(5 + 94 * (1 - 20.0f / 320))));
+        EXPECT_FLOAT_EQ(e.sent.damages[0].knockback.x, 1150) << "the message carries the point";
+    }
+}
+
+TEST_F(LocalPlayerOnTestbed, FootstepsFollowTheWeaponsPace) {
+    Aplayer& me = e.local();
+    me.running = true;
+    me.lastFootstepTick = tickCount();
+    const bool side = me.footstepSide;
+    // USP pace 5: a step every 240 ms.
+    for (int i = 0; i < 15; ++i) {  // 240 ms
+        clock.advanceMs(16);
+        e->playFootsteps();
+    }
+    EXPECT_EQ(me.footstepSide, side);
+    clock.advanceMs(16);
+    e->playFootsteps();
+    EXPECT_NE(me.footstepSide, side);
+    // A remote player steps at the received period, and not at all before one is received.
+    Aplayer* other = e.addPlayer(2, TEAM_TERRO);
+    other->running = true;
+    const bool otherSide = other->footstepSide;
+    e->playFootsteps();
+    EXPECT_EQ(other->footstepSide, otherSide);
+    other->footstepInterval = 300;
+    e->playFootsteps();
+    EXPECT_NE(other->footstepSide, otherSide);
+
+    me.weaponModel.speed = 0;  // no pace: no steps, nothing divided by zero
+    clock.advanceMs(1000);
+    e->playFootsteps();
+    EXPECT_NE(me.footstepSide, side);
+}
+
+TEST_F(LocalPlayerOnTestbed, KnockbackPushesAndFadesAndAZeroFrameTimeStaysFinite) {
+    place({1000, 500, STAND_Z});
+    frame();
+    e.local().knockback = vec3_t(300, 0, 0);
+    const float x = at().x;
+    frame();
+    EXPECT_NEAR(at().x - x, 300 * FRAME_SECONDS, 0.01) << "pushed by the knock-back";
+    EXPECT_NEAR(e.local().knockback.x, 300 - 200 * FRAME_SECONDS, 1e-3) << "shrinks by 200 a second";
+    EXPECT_NEAR(e.local().velocity.x, 0, 1e-3) << "the knock-back is not the player's own velocity";
+    e.local().knockback = vec3_t(6, 0, 0);
+    frame();
+    EXPECT_EQ(e.local().knockback.x, 0) << "below 5 it stops";
+
+    frameTime = 0;
+    e.local().knockback = vec3_t(300, 0, 0);
+    frame(1, 0);
+    EXPECT_TRUE(std::isfinite(e.local().velocity.x));
+    EXPECT_TRUE(std::isfinite(at().x));
+}
+
+TEST_F(LocalPlayerOnTestbed, FallingOutOfTheMapPutsThePlayerOnASpawnPoint) {
+    place({1000, 500, -5000});
+    frame();
+    EXPECT_GT(at().z, -100) << "taken from below -4096 to the spawn point";
+    EXPECT_LT(vec3Length(e->moveCamera.position - at()), 1e-3);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/outfits.h"
+#include "core/player_array.h"
 #include "core/teams.h"
 #include "players_fixture.h"
 
@@ -126,4 +127,24 @@ TEST(WeaponChoice, FirstChoiceOfANewPlayerLeavesTheTableEntryAlone) {
     Aplayer* fresh = e.addPlayer(2, TEAM_GIGN);
     fresh->selectWeapon(9, e->weaponModels);
     EXPECT_EQ(e->weaponModels[0].ammoInClip, 12);
+}
+
+TEST(PlayerArray, RemoveAndResizeAreChecked) {
+    Aplayer a, b, c;
+    playerArray_t players{&a, &b, &c};
+    removePlayerAt(players, 3);
+    removePlayerAt(players, -1);
+    EXPECT_EQ(players.size(), 3u);
+    removePlayerAt(players, 1);
+    EXPECT_EQ(players, (playerArray_t{&a, &c}));
+    resizePlayers(players, 4, nullptr);
+    EXPECT_EQ(players, (playerArray_t{&a, &c, nullptr, nullptr}));
+    resizePlayers(players, 1, nullptr);
+    EXPECT_EQ(players, (playerArray_t{&a}));
+    removePlayerAt(players, 0);
+    EXPECT_TRUE(players.empty());
+    EXPECT_EQ(players.capacity(), 0u) << "the only player's removal frees the array";
+    resizePlayers(players, 2, &b);
+    resizePlayers(players, 0, nullptr);
+    EXPECT_EQ(players.capacity(), 0u);
 }

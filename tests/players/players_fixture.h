@@ -8,35 +8,36 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_sender.h"
+#include "network/game_message_senders.h"
+#include "network/game_messages.h"
 #include "core/weapon_model_fill.h"
 #include "core/weapons_table.h"
 
-struct sentDamage_t {
-    uint32_t to;
-    int damage, deaths;
-};
-struct sentImpact_t {
-    vec3_t point, normal, muzzle;
-    int flag;
-};
-struct sentProjectile_t {
-    int kind;
-    vec3_t start, direction;
-};
-
-// Records every message; installed for its lifetime.
+// Records the game messages sent, decoded by kind.
 class recordingSender : public gameSender_t {
 public:
-    recordingSender() { setGameSender(this); }
-    ~recordingSender() override { setGameSender(nullptr); }
-    void damage(uint32_t to, const vec3_t&, int d, int deaths) override { damages.push_back({to, d, deaths}); }
-    void impact(const vec3_t& p, const vec3_t& n, const vec3_t& m, int flag) override { impacts.push_back({p, n, m, flag}); }
-    void projectile(int kind, const vec3_t& s, const vec3_t& d) override { projectiles.push_back({kind, s, d}); }
-    void death(uint32_t, int) override {}
-    std::vector<sentDamage_t> damages;
-    std::vector<sentImpact_t> impacts;
-    std::vector<sentProjectile_t> projectiles;
+    void sendTo(sessionPlayerId_t to, std::span<const uint8_t> bytes, bool, uint32_t, uint32_t) override {
+        if (bytes.empty()) return;
+        if (bytes[0] == NETMSG_DAMAGE) {
+            netDamage_t m;
+            if (decodeNetMessage(bytes.data(), bytes.size(), m) == NET_ACCEPTED) damages.push_back(m), damageTo.push_back(to);
+        } else if (bytes[0] == NETMSG_IMPACT) {
+            netImpact_t m;
+            if (decodeNetMessage(bytes.data(), bytes.size(), m) == NET_ACCEPTED) impacts.push_back(m);
+        } else if (bytes[0] == NETMSG_PROJECTILE) {
+            netProjectile_t m;
+            if (decodeNetMessage(bytes.data(), bytes.size(), m) == NET_ACCEPTED) projectiles.push_back(m);
+        } else if (bytes[0] == NETMSG_DEATH) {
+            netDeath_t m;
+            if (decodeNetMessage(bytes.data(), bytes.size(), m) == NET_ACCEPTED) deaths.push_back(m);
+        }
+    }
+    std::vector<netDamage_t> damages;
+    std::vector<sessionPlayerId_t> damageTo;
+    std::vector<netImpact_t> impacts;
+    std::vector<netProjectile_t> projectiles;
+    std::vector<netDeath_t> deaths;
+    void clear() { damages.clear(), damageTo.clear(), impacts.clear(), projectiles.clear(), deaths.clear(); }
 };
 
 // The weapon models as loading fills them, without their files.
@@ -66,6 +67,7 @@ inline void poseBody(Aplayer& p) {
 class engineWithPlayers {
 public:
     engineWithPlayers() : e(std::make_unique<Engine>()) {
+        e->netSender = &sent;
         fillWeaponModelsFromTable(e->weaponModels);
         Aplayer* me = addPlayer(1, 0);
         me->isLocal = true;
@@ -89,6 +91,7 @@ public:
     Aplayer& local() { return *e->players[0]; }
     Engine* operator->() { return e.get(); }
     Engine& operator*() { return *e; }
+    recordingSender sent;  // every message the Engine sends
 
 private:
     std::unique_ptr<Engine> e;

@@ -84,6 +84,7 @@ TEST(sessionLifecycle, loopbackAndNoLoopback) {
     {
         std::lock_guard<std::mutex> lock(host.mu);
         EXPECT_TRUE(receiver != caller);
+        host.extra = nullptr;
     }
     ASSERT_EQ(joiner.join(port), SESSION_OK);
     ASSERT_TRUE(host.waitPlayers(2));
@@ -212,9 +213,9 @@ TEST_F(sessionOfThree, closeDestroysEveryPlayerAndStopsTheHandler) {
     uint8_t m = 7;
     ASSERT_EQ(host.peer.SendTo(b.localId, &m, 1, 0, nullptr, nullptr, SESSION_SEND_GUARANTEED), SESSION_PENDING);
     ASSERT_TRUE(b.waitFor([&] { return fromHandler != SESSION_OK; }));
-    EXPECT_EQ(fromHandler, SESSION_E_NOT_ALLOWED);
     {
-        std::lock_guard<std::mutex> lock(b.mu);
+        std::lock_guard<std::mutex> lock(b.mu);  // the handler writes it under this lock
+        EXPECT_EQ(fromHandler, SESSION_E_NOT_ALLOWED);
         b.extra = nullptr;
     }
     for (auto* p : {&host, &a, &b}) {

@@ -8,20 +8,26 @@
 
 #include <chrono>
 #include <cstring>
+#include <random>
 
 const sessionGuid_t testApplication = {0x1B2C3D4E, 0x5F60, 0x4172, {0x83, 0x94, 0xA5, 0xB6, 0xC7, 0xD8, 0xE9, 0xF0}};
 
+// Drawn below the kernel's ephemeral range, so that no socket bound to port 0 (a joiner's, another
+// test's) can take it between this check and the host's bind.
 uint16_t freeUdpPort() {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    a.sin_port = 0;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-    close(s);
-    return ntohs(a.sin_port);
+    std::random_device rd;
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        uint16_t port = uint16_t(20000 + rd() % 12000);
+        int s = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        a.sin_port = htons(port);
+        bool ok = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        close(s);
+        if (ok) return port;
+    }
+    return 0;
 }
 
 sessionTuning_t loopbackTuning(double loss, uint32_t seed) {

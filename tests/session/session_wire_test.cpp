@@ -1,10 +1,12 @@
-// session_wire_test.cpp - the record and datagram codec, and the address object.
+// session_wire_test.cpp - the record and datagram codec, the address object and player ids.
 #include "platform/session/session_address.h"
+#include "platform/session/session_internal.h"
 #include "platform/session/session_wire.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -178,3 +180,17 @@ TEST(sessionAddress, componentsAndDuplicate) {
 }
 
 }  // namespace
+
+// Player ids: never 0, never handed out twice, never one this process has already seen.
+TEST(sessionIds, neverZeroNeverTwiceNeverOneSeen) {
+    std::set<uint32_t> seen;
+    uint32_t other = 0;
+    do other = sessionAllocateId() ^ 0x5A5A5A5Au; while (other == 0);
+    sessionNoteId(other);
+    for (int i = 0; i < 20000; ++i) {
+        uint32_t id = sessionAllocateId();
+        EXPECT_NE(id, 0u);
+        EXPECT_NE(id, other);
+        EXPECT_TRUE(seen.insert(id).second) << id;
+    }
+}

@@ -125,7 +125,7 @@ std::string bmpBytes(const canvas_t& c, int bits) {
 
 // TGA layout written (18-byte header, little-endian):
 //   0 id length 0; 1 colour-map type 0; 2 image type (2 true colour, 3 grey); 3..7 colour-map
-//   specification 0; 8..11 x and y origin 0; 12 u16 width; 14 u16 height; 16 bits per pixel;
+//   colour-map fields 0; 8..11 x and y origin 0; 12 u16 width; 14 u16 height; 16 bits per pixel;
 //   17 descriptor: alpha bits (8 for 32 bits, else 0), origin bit 5 clear (bottom-left)
 //   then the pixels, bottom row first: blue, green, red[, alpha], or one grey byte
 std::string tgaBytes(const canvas_t& c, int bits) {

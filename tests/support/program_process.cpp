@@ -1,0 +1,165 @@
+// program_process.cpp - starting the program for process tests, its data tree of links, and pixel reads.
+#include "program_process.h"
+
+#include <dirent.h>
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+#include "platform/clock.h"
+
+std::string runCommand(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+program_t::program_t(const std::string& dir, const std::string& binary) {
+    pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::setenv("BV_NO_MESSAGE_BOX", "1", 1);
+        ::execl(binary.c_str(), "brennavolt", (char*)nullptr);
+        ::_exit(127);
+    }
+}
+
+program_t::~program_t() {
+    if (pid > 0 && !ended) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+}
+
+bool program_t::running() {
+    if (ended) return false;
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) == pid) {
+        ended = true;
+        status = st;
+    }
+    return !ended;
+}
+
+int program_t::stop(int sig) {
+    ::kill(pid, sig);
+    waitForExit(10000);
+    return ended ? status : -1;
+}
+
+bool program_t::waitForExit(int timeoutMs) {
+    for (int i = 0; i < timeoutMs / 10 && running(); ++i) sleepMs(10);
+    return !running();
+}
+
+std::string waitForWindow(program_t& p) {
+    for (int i = 0; i < 200 && p.running(); ++i) {
+        std::string id = runCommand("xdotool search --all --pid " + std::to_string(p.pid) +
+                                    " --name '^BRENNAVOLT$' 2>/dev/null");
+        if (!id.empty()) return id.substr(0, id.find('\n'));
+        sleepMs(50);
+    }
+    return {};
+}
+
+namespace {
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(d)) {
+            std::string n = e->d_name;
+            if (n != "." && n != "..") names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    return names;
+}
+
+// Links source/<name> into target for every entry, descending where `without` lies below.
+bool linkFolder(const std::string& source, const std::string& target, const std::string& prefix,
+                const std::vector<std::string>& without) {
+    if (::mkdir(target.c_str(), 0755) != 0) return false;
+    for (const std::string& n : entriesOf(source)) {
+        const std::string rel = prefix + n;
+        bool left = rel == "config.ini", below = false;
+        for (const std::string& w : without) {
+            left = left || w == rel;
+            below = below || w.compare(0, rel.size() + 1, rel + "/") == 0;
+        }
+        if (left) continue;
+        if (below) {
+            if (!linkFolder(source + "/" + n, target + "/" + n, rel + "/", without)) return false;
+            continue;
+        }
+        if (::symlink((source + "/" + n).c_str(), (target + "/" + n).c_str()) != 0) return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool linkDataTree(const std::string& dir, const std::string& repoData, const std::vector<std::string>& without) {
+    return linkFolder(repoData, dir + "/data", "", without);
+}
+
+namespace {
+// The few X library entry points the pixel read needs.
+struct xLibrary_t {
+    void* handle = nullptr;
+    void* (*openDisplay)(const char*) = nullptr;
+    int (*closeDisplay)(void*) = nullptr;
+    void* (*getImage)(void*, unsigned long, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
+    unsigned long (*getPixel)(void*, int, int) = nullptr;
+    int (*destroyImage)(void*) = nullptr;
+    using errorHandler_t = int (*)(void*, void*);
+    errorHandler_t (*setErrorHandler)(errorHandler_t) = nullptr;
+    // A window not yet viewable refuses the read; the default handler would end the test.
+    static int ignoreError(void*, void*) { return 0; }
+    xLibrary_t() {
+        handle = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return;
+        openDisplay = reinterpret_cast<decltype(openDisplay)>(::dlsym(handle, "XOpenDisplay"));
+        closeDisplay = reinterpret_cast<decltype(closeDisplay)>(::dlsym(handle, "XCloseDisplay"));
+        getImage = reinterpret_cast<decltype(getImage)>(::dlsym(handle, "XGetImage"));
+        getPixel = reinterpret_cast<decltype(getPixel)>(::dlsym(handle, "XGetPixel"));
+        destroyImage = reinterpret_cast<decltype(destroyImage)>(::dlsym(handle, "XDestroyImage"));
+        setErrorHandler = reinterpret_cast<decltype(setErrorHandler)>(::dlsym(handle, "XSetErrorHandler"));
+        if (setErrorHandler) setErrorHandler(&ignoreError);
+    }
+    bool ok() const { return openDisplay && closeDisplay && getImage && getPixel && destroyImage && setErrorHandler; }
+};
+}  // namespace
+
+bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& out) {
+    static xLibrary_t x11;
+    if (!x11.ok()) return false;
+    void* display = x11.openDisplay(nullptr);
+    if (!display) return false;
+    const unsigned long window = std::strtoul(windowId.c_str(), nullptr, 10);
+    constexpr unsigned long ALL_PLANES = ~0ul;
+    constexpr int Z_PIXMAP = 2;
+    void* image = x11.getImage(display, window, x, y, 1, 1, ALL_PLANES, Z_PIXMAP);
+    bool ok = false;
+    if (image) {
+        // XGetPixel and XDestroyImage are macros over the image's own functions in the header;
+        // the library exports them as functions too.
+        const unsigned long p = x11.getPixel(image, 0, 0);
+        out.r = int((p >> 16) & 255);
+        out.g = int((p >> 8) & 255);
+        out.b = int(p & 255);
+        x11.destroyImage(image);
+        ok = true;
+    }
+    x11.closeDisplay(display);
+    return ok;
+}

@@ -1,0 +1,47 @@
+// program_process.h - the brennavolt program started in a directory of its own, found by its window.
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+// Runs a shell command and returns what it printed.
+std::string runCommand(const std::string& command);
+
+// The program built beside the tests.
+#ifdef BV_BINARY_DIR
+inline std::string programPath() { return std::string(BV_BINARY_DIR) + "/brennavolt"; }
+#endif
+
+// The program at binary started in dir (BV_NO_MESSAGE_BOX set: a box would wait for a click);
+// killed if the test leaves it running.
+class program_t {
+public:
+    program_t(const std::string& dir, const std::string& binary);
+    ~program_t();
+    program_t(const program_t&) = delete;
+    program_t& operator=(const program_t&) = delete;
+    bool running();
+    // Sends the signal and waits up to ten seconds for the exit; the wait status, or -1.
+    int stop(int sig);
+    // Waits up to timeoutMs for the program to end on its own; true when it did.
+    bool waitForExit(int timeoutMs);
+    pid_t pid = -1;
+    bool ended = false;
+    int status = 0;
+};
+
+// The id of the program's "BRENNAVOLT" window, waiting up to ten seconds; "" when none came.
+std::string waitForWindow(program_t& p);
+
+// Makes dir/data a tree of links to the repository's data entries, leaving out the paths in
+// `without` (under data/, such as "model" or "polices/arialbd.ttf": a left-out file's folder is
+// made of links to its other files). data/config.ini is never linked.
+bool linkDataTree(const std::string& dir, const std::string& repoData, const std::vector<std::string>& without = {});
+
+// One pixel of an X window, in window coordinates from its top-left corner (XGetImage through
+// the X library loaded at run time). False when it cannot be read.
+struct screenPixel_t {
+    int r = 0, g = 0, b = 0;
+};
+bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& out);
