@@ -279,16 +279,17 @@ public:
     void* hostAddress = nullptr;
     criticalSection_t sessionLock;
     criticalSection_t playersLock;
-    bool sessionListChanged = false;
+    // Written by the session's dispatch thread and read by the frame: atomic.
+    std::atomic<bool> sessionListChanged{false};
     uint32_t sessionListExpiry = 0;
     uint32_t enumHandle = 0;
-    bool enumPending = false;
-    bool isHost = false;
-    bool connecting = false;
+    std::atomic<bool> enumPending{false};
+    std::atomic<bool> isHost{false};
+    std::atomic<bool> connecting{false};
     uint32_t connectHandle = 0;
-    int32_t connectResult = 0;
+    std::atomic<int32_t> connectResult{0};
     event_t connectEvent{false, false};  // auto-reset, not signalled
-    bool leaveRequested = false;
+    std::atomic<bool> leaveRequested{false};
     DPNID hostDpnid = 0;
     // The session list found by enumeration (under sessionLock): circular, headed by the sentinel;
     // a null next is the empty list too.

@@ -117,7 +117,7 @@ void runSecondJoiner(uint16_t port) {
         });
     }, 60000));
     mark("b.migrated");
-    EXPECT_TRUE(waitUntil([&] { return b.locked([](Engine& e) { return e.leaveRequested; }); }));
+    EXPECT_TRUE(waitUntil([&] { return b.locked([](Engine& e) { return e.leaveRequested.load(); }); }));
     b.peer.Close(0);
 }
 

@@ -78,7 +78,7 @@ TEST(loopbackGame, threeGamesJoinPlayKillMigrateAndLeave) {
     });
     const size_t bNumber = ids[0] == int32_t(aId) ? 2 : 1;
     runKickCommand(a.sender, "KILL:" + std::to_string(bNumber), ids, true);
-    EXPECT_TRUE(waitUntil([&] { return b.locked([](Engine& g) { return g.leaveRequested; }); }));
+    EXPECT_TRUE(waitUntil([&] { return b.locked([](Engine& g) { return g.leaveRequested.load(); }); }));
 
     // B leaves; A removes it and stays alone in its game.
     b.peer.Close(0);
