@@ -8,13 +8,16 @@
 
 #include <atomic>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "core/config.h"
 #include "core/gl_window.h"
 #include "core/engine_seams.h"
 #include "core/math3d.h"
+#include "core/player_snapshot.h"
 #include "graphics/studio_model.h"
+#include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
 
@@ -38,8 +41,6 @@ struct playerBox_t;
 using DPNID = uint32_t;
 using playerArray_t = std::vector<Aplayer*>;
 
-// Friendly-fire rules.
-enum { DAMAGE_NORMAL = 0, DAMAGE_FRIENDLY = 1, DAMAGE_SELF = 2 };
 
 // Home screen of the menu state machine; -1 ends the program.
 constexpr int SCREEN_HOME = 1100;
@@ -278,18 +279,33 @@ public:
     void* hostAddress = nullptr;
     criticalSection_t sessionLock;
     criticalSection_t playersLock;
-    // sessionSentinel (the session list's head): with the session code.
-    bool sessionListChanged = false;
+    // Written by the session's dispatch thread and read by the frame: atomic.
+    std::atomic<bool> sessionListChanged{false};
     uint32_t sessionListExpiry = 0;
     uint32_t enumHandle = 0;
-    bool enumPending = false;
-    bool isHost = false;
-    bool connecting = false;
+    std::atomic<bool> enumPending{false};
+    std::atomic<bool> isHost{false};
+    std::atomic<bool> connecting{false};
     uint32_t connectHandle = 0;
-    int32_t connectResult = 0;
+    std::atomic<int32_t> connectResult{0};
     event_t connectEvent{false, false};  // auto-reset, not signalled
-    bool leaveRequested = false;
+    std::atomic<bool> leaveRequested{false};
     DPNID hostDpnid = 0;
+    // The session list found by enumeration (under sessionLock): circular, headed by the sentinel;
+    // a null next is the empty list too.
+    sessionEntry_t sessionSentinel;
+    bool joinedDuel = false;  // joined a session in duel mode
+
+    // --- Damage, death and the received queues (under playersLock) ----------------------------
+    // Kill-sound counters of the death receiver and of the two local deaths that play one.
+    int deathSoundCounter = 0;
+    int killedSoundCounter = 0;
+    int teamChangeSoundCounter = 0;
+    void killLocalPlayerForTeamChange();
+    DPNID pickFollowTarget();
+    void cycleWeapon(int step);
+    // The snapshots and shot events received for each remote record, until its update consumes them.
+    std::unordered_map<const Aplayer*, remotePlayerQueues_t> remoteQueues;
 
     // --- Chat server --------------------------------------------------------------------------
     int chatSocket = 0;  // 0: not connected

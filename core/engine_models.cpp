@@ -24,8 +24,9 @@ void loadOrLeaveEmpty(Model_MDL& model, const std::string& path, bool spineTwist
 }
 
 // The check box of weapon i: seven columns of the four levels of a category.
-option_bouton* makeWeaponToggle(int i, const char* weaponName) {
+option_bouton* makeWeaponToggle(int i, const char* weaponName, font_t* font) {
     option_bouton* toggle = new option_bouton(true);
+    toggle->setFont(font);
     const int x = 10 + 100 * (i / WEAPON_LEVELS), y = 830 + 40 * (i % WEAPON_LEVELS);
     toggle->setPosition(x, y, 400);
     toggle->labelPanel.setText(weaponName);
@@ -49,7 +50,7 @@ void Engine::loadModelsAndWeapons() {
     for (option_bouton* t : weaponToggles) delete t;
     weaponToggles.clear();
     for (int i = 0; i < WEAPON_COUNT; ++i) {
-        weaponToggles.push_back(makeWeaponToggle(i, records[i].nom));
+        weaponToggles.push_back(makeWeaponToggle(i, records[i].nom, fonts[0]));
         Model_MDL& third = weaponModels[i];
         Model_MDL& first = weaponModels[WEAPON_COUNT + i];
         loadOrLeaveEmpty(third, std::string("data/weapons/ext/p_") + records[i].nom + ".mdl", false);

@@ -10,6 +10,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/engine_seams.h"
 #include "core/player_seams.h"
 #include "core/frame_limiter.h"
 #include "core/look_at.h"
@@ -64,6 +65,7 @@ void Engine::stepDeadLocalPlayer() {
             respawnDelay = std::fmax(0.0f, respawnDelay - frameTime);
         else if (bindingHeld(KEY_FIRE))
             respawnPlayer(localIndex);
+        if (scoreBoard) scoreBoard->respawnSeconds = int(std::ceil(respawnDelay));
     }
 
     vec3_t target = me->position + vec3_t(0, 0, 60), look = me->position;

@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/engine_seams.h"
 #include "core/frame_trace.h"
+#include "core/game_seams.h"
 #include "core/player_seams.h"
 #include "map/coll_move.h"
 #include "map/world.h"
@@ -63,7 +64,6 @@ void Engine::downloadStep() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
 void Engine::handlePlayerControls() {}
-void Engine::killLocalPlayer() {}
 
 // --- Capture the flag: taking, capturing and carrying the flags -------------------------------------
 void Engine::takeAndCaptureFlags() {
@@ -107,7 +107,6 @@ void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
 void Engine::respawnPlayer(int) {}
 
 // Damage and death, head-up display.
-void Engine::onLocalPlayerKilled() {}
 void Engine::addDamageIndicator(float) {}
 
 // Vehicles.
@@ -117,3 +116,31 @@ void Engine::blastParkedVehicles(const vec3_t&) {}
 void Aplayer::createVehicleAndParticles() {}
 void destroyVehicleAndParticles(Aplayer&) {}
 void Aplayer::updateAndDraw(float) {}
+
+// --- The session, the receivers and the damage code (network and game rules) ------------------
+
+// Sounds, effects and the head-up display.
+void playSoundSlot(int) {}
+snSound* soundOfSlot(int) { return nullptr; }
+void emitPlayerSmoke(Aplayer&) {}
+void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
+
+// The account record.
+const char* accountName(const Engine&) { return nullptr; }
+int accountCamp(const Engine&) { return 0; }
+void setAccountOutfit(Engine&, int) {}
+void addAccountScore(Engine&, int) {}
+
+// The web service (never called in LAN mode).
+void registerHostedGame(Engine&) {}
+void joinRegisteredGame(Engine&) {}
+void startKillReport(Engine&, int32_t, int32_t, bool) {}
+void startGradeThread(Engine&) {}
+
+// Animation of a remote record on the dispatch thread.
+void advancePlayerAnimationState(Aplayer&, float) {}
+
+// Capture the flag, duel rounds and the weapon choice.
+void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}
+void onNetFlagSync(Engine&, const netFlagSync_t&) {}
+void Engine::cycleWeapon(int) {}

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <iostream>
 
@@ -18,6 +19,8 @@
 #include "platform/quit_signals.h"
 #include "platform/sdl_libraries.h"
 #include "platform/session/session_peer.h"
+#include "network/game_message_senders.h"
+#include "network/game_session.h"
 
 namespace {
 // The game's session application, handed to the Engine with the session's transport.
@@ -50,8 +53,14 @@ int runEngine() {
         made->dplayPeer = sessionPeerObject;
         made->filterGraph = musicDecoderObject;
         engine = made;
-        // The session's message handler (dplayHandler) and the network card's address
-        // (readMacAddress into macAddress) are set here by the network code as it lands.
+        made->dplayHandler = handleDplayMessage;
+        static std::unique_ptr<sessionGameSender_t> sender;
+        if (sessionPeerObject) {
+            sender = std::make_unique<sessionGameSender_t>(*sessionPeerObject);
+            made->netSender = sender.get();
+        }
+        // The network card's address (readMacAddress into macAddress) is set here by the network
+        // code as it lands.
         if (resolvePath("data/config.ini").empty()) made->config.save();
 
         try {

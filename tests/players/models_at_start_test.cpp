@@ -4,10 +4,12 @@
 #include <cstring>
 #include <memory>
 
+#include "core/data_files.h"
 #include "core/engine.h"
 #include "core/outfits.h"
 #include "core/weapons_table.h"
 #include "gl_test_context.h"
+#include "graphics/font.h"
 #include "graphics/option_bouton.h"
 #include "map/gl_state.h"
 
@@ -16,6 +18,8 @@ TEST(ModelsAtStart, OutfitsWeaponsFlagsAndToggles) {
     if (!gl.ok()) GTEST_SKIP() << "no GL context: " << gl.error();
     applyFixedGlState();
     auto e = std::make_unique<Engine>();
+    std::unique_ptr<font_t> labels = std::make_unique<font_t>(dataPath(DATA_FONT_A).c_str());
+    e->fonts[0] = labels.get();
     e->loadModelsAndWeapons();
     for (int o = 0; o < OUTFIT_COUNT; ++o) {
         EXPECT_TRUE(e->outfitModels[o].loaded()) << outfitEntry(o).file;
@@ -39,6 +43,8 @@ TEST(ModelsAtStart, OutfitsWeaponsFlagsAndToggles) {
     EXPECT_EQ(m16.labelPanel.y, 855);
     EXPECT_EQ(m16.labelPanel.sizeBase, 400);
     EXPECT_STREQ(m16.labelPanel.text, "M16-A4");
+    EXPECT_EQ(m16.labelPanel.font, labels.get());
+    EXPECT_EQ(m16.checkedButton.font, labels.get());
     EXPECT_EQ(e->weaponToggles[27]->checkedButton.x, 610);
     EXPECT_EQ(e->weaponToggles[27]->checkedButton.y, 950);
 
@@ -47,4 +53,5 @@ TEST(ModelsAtStart, OutfitsWeaponsFlagsAndToggles) {
     EXPECT_EQ(e->weaponToggles.size(), size_t(WEAPON_COUNT));
     for (option_bouton* t : e->weaponToggles) delete t;
     e->weaponToggles.clear();
+    e->fonts[0] = nullptr;
 }

@@ -1,0 +1,42 @@
+// game_seams.h - calls of the session, the receivers and the damage code into code that has not landed
+// yet (sounds without position, effects, the head-up display, the account, the web service, the
+// animation step, the capture-the-flag receivers); each has the least body in engine_seams.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "core/math3d.h"
+#include "network/game_messages.h"
+
+class Aplayer;
+class Engine;
+class snSound;
+
+// A sound slot played without position, and the sample of a slot (null while no sound is loaded).
+void playSoundSlot(int slot);
+snSound* soundOfSlot(int slot);
+
+// The smoke a remote player gives off when its state says it died.
+void emitPlayerSmoke(Aplayer& player);
+// A projectile of another player: systemType 0 grenade, 1 missile, 2 smoke grenade, 3 laser mine.
+void addRemoteProjectile(int systemType, const vec3_t& start, const vec3_t& direction, uint32_t owner);
+
+// The account record: its name (null without a record), its tournament side, its outfit and score.
+const char* accountName(const Engine& e);
+int accountCamp(const Engine& e);
+void setAccountOutfit(Engine& e, int outfit);
+void addAccountScore(Engine& e, int delta);
+
+// The web service: registering a hosted game, joining a registered one, and the report threads.
+void registerHostedGame(Engine& e);
+void joinRegisteredGame(Engine& e);
+void startKillReport(Engine& e, int32_t shooterAccountId, int32_t shooterParticipation, bool headshot);
+void startGradeThread(Engine& e);
+
+// The animation state of a record advanced by that many seconds, without posing a model or drawing:
+// safe on the session's dispatch thread.
+void advancePlayerAnimationState(Aplayer& player, float seconds);
+
+// The capture-the-flag receivers.
+void onNetGameEvent(Engine& e, uint32_t sender, const netGameEvent_t& record);
+void onNetFlagSync(Engine& e, const netFlagSync_t& record);
