@@ -1,6 +1,6 @@
 // game_processes_test.cpp - three game processes on loopback: this program runs again as the host and
-// two joiners, which find the game by enumeration, chat, send their state, kill, migrate and leave.
-// The processes meet through marker files in a temporary folder.
+// two joiners, which find the game by enumeration, load its map in a hidden GL window, chat, send their
+// state, kill, migrate and leave. The processes meet through marker files in a temporary folder.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,7 +11,11 @@
 #include <fstream>
 
 #include "core/player_lookup.h"
+#include "gl_test_context.h"
 #include "loopback_game.h"
+#include "map/gl_state.h"
+#include "map/map_loading.h"
+#include "map/world.h"
 
 extern char** environ;
 
@@ -33,9 +37,42 @@ bool hasRecordWith(loopbackGame_t& g, const std::function<bool(Engine&, Aplayer&
     });
 }
 
+// A hidden window whose GL context holds the textures of the loaded map; the map goes before the context.
+struct mapWindow_t {
+    glTestContext gl;
+    mapWindow_t() {
+        if (gl.ok()) applyFixedGlState();
+    }
+    ~mapWindow_t() { world.unloadMap(); }
+};
+
+// Loads the session's map into the World by the name the host set or the join reply gave.
+void loadSessionMap(loopbackGame_t& g) {
+    std::string name;
+    {
+        std::lock_guard<criticalSection_t> hold(g.e->sessionLock);
+        name = g.e->mapName;
+    }
+    loadWorldMap(world, name.c_str(), g.e->config.gamma);
+}
+
+// bv_arena's faces and its spawns: four per team and six for free-for-all.
+void expectArenaLoaded() {
+    ASSERT_TRUE(world.bsp);
+    EXPECT_EQ(world.faces.size(), 285u);
+    EXPECT_EQ(world.spawnsGign.size(), 4u);
+    EXPECT_EQ(world.spawnsTerro.size(), 4u);
+    EXPECT_EQ(world.spawnsFfa.size(), 6u);
+}
+
 void runHost() {
+    mapWindow_t window;
+    ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t host;
     std::snprintf(host.e->mapName, sizeof host.e->mapName, "bv_arena");
+    loadSessionMap(host);
+    expectArenaLoaded();
+    if (::testing::Test::HasFatalFailure()) return;
     const uint16_t port = hostOnFreePort(host);
     ASSERT_NE(port, 0);
     mark("port.tmp", std::to_string(port));
@@ -60,13 +97,23 @@ void runHost() {
     host.peer.Close(0);
 }
 
-void runFirstJoiner(uint16_t port) {
-    loopbackGame_t a;
-    ASSERT_TRUE(findAndJoin(a, port));
+// Joins, then loads the map that the join reply names: the host's map.
+void joinAndLoadMap(loopbackGame_t& g, uint16_t port) {
+    ASSERT_TRUE(findAndJoin(g, port));
     {
-        std::lock_guard<criticalSection_t> hold(a.e->sessionLock);
-        EXPECT_STREQ(a.e->mapName, "bv_arena");
+        std::lock_guard<criticalSection_t> hold(g.e->sessionLock);
+        ASSERT_STREQ(g.e->mapName, "bv_arena");
     }
+    loadSessionMap(g);
+    expectArenaLoaded();
+}
+
+void runFirstJoiner(uint16_t port) {
+    mapWindow_t window;
+    ASSERT_TRUE(window.gl.ok()) << window.gl.error();
+    loopbackGame_t a;
+    joinAndLoadMap(a, port);
+    if (::testing::Test::HasFatalFailure()) return;
     mark("a.joined");
     ASSERT_TRUE(waitUntil([&] { return a.players() == 3; }, 60000));
     a.comeAlive();
@@ -101,8 +148,11 @@ void runFirstJoiner(uint16_t port) {
 }
 
 void runSecondJoiner(uint16_t port) {
+    mapWindow_t window;
+    ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t b;
-    ASSERT_TRUE(findAndJoin(b, port));
+    joinAndLoadMap(b, port);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(waitUntil([&] { return b.players() == 3; }, 60000));
     b.comeAlive();
     const uint32_t hostId = b.locked([](Engine& e) { return e.hostDpnid; });
@@ -145,12 +195,13 @@ pid_t startRole(const std::string& role, const std::string& dir, uint16_t port) 
     return r == 0 ? pid : 0;
 }
 
-// The exit status of the child, or -1 when it had to be stopped after the time ran out.
+// What a child wrote to its log.
 std::string childLog(const std::string& dir, const char* role) {
     std::ifstream in(fs::path(dir) / (std::string(role) + ".log"));
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The exit status of the child, or -1 when it had to be stopped after the time ran out.
 int waitChild(pid_t pid, int timeoutMs) {
     int status = 0;
     const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
@@ -176,6 +227,11 @@ TEST(gameProcesses, role) {
 
 TEST(gameProcesses, hostAndTwoJoinersPlayKillMigrateAndLeave) {
     if (roleVar()) GTEST_SKIP();
+    {
+        // Each process loads the map in a window of its own: without a display there is none.
+        glTestContext gl;
+        REQUIRE_GL(gl);
+    }
     char pattern[] = "/tmp/bv_netgame_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string dir = pattern;
@@ -192,8 +248,12 @@ TEST(gameProcesses, hostAndTwoJoinersPlayKillMigrateAndLeave) {
     pid_t a = port ? startRole("a", dir, port) : 0;
     pid_t b = a && waitMark("a.joined") ? startRole("b", dir, port) : 0;
     EXPECT_NE(b, 0);
-    if (b) EXPECT_EQ(waitChild(b, 120000), 0) << childLog(dir, "b");
-    if (a) EXPECT_EQ(waitChild(a, 120000), 0) << childLog(dir, "a");
+    if (b) {
+        EXPECT_EQ(waitChild(b, 120000), 0) << childLog(dir, "b");
+    }
+    if (a) {
+        EXPECT_EQ(waitChild(a, 120000), 0) << childLog(dir, "a");
+    }
     EXPECT_EQ(waitChild(host, 120000), 0) << childLog(dir, "host");
     fs::remove_all(dir);
 }
