@@ -37,7 +37,7 @@ std::string documentWithG36Property(const std::string& attribute, const char* te
     return doc;
 }
 
-// Compiled-in records, then the document over them.
+// Compiled-in records, then the weapons text over them.
 struct parsed_t {
     arme_t records[WEAPON_COUNT];
     std::string log;
@@ -189,7 +189,7 @@ TEST(WeaponsDocument, RecordsTheDocumentDoesNotReachKeepTheirCompiledInValues)
 {
     parsed_t p;
     parse(p, "<armes_bv>" + builtInElement(0) + builtInElement(1) + "</armes_bv>");
-    EXPECT_EQ(p.records[0].dist_deb_att, 3);  // from the document
+    EXPECT_EQ(p.records[0].dist_deb_att, 3);  // from the weapons text
     arme_t compiled[WEAPON_COUNT];
     fillWeaponRecords(compiled);
     for (int i = 2; i < WEAPON_COUNT; ++i) EXPECT_TRUE(sameRecord(p.records[i], compiled[i])) << i;
