@@ -34,8 +34,3 @@ int World::findTexture(const char* name) const {
     return -1;
 }
 
-bool shortBoxesTouch(const int16_t aMins[3], const int16_t aMaxs[3], const int16_t bMins[3], const int16_t bMaxs[3]) {
-    for (int i = 0; i < 3; ++i)
-        if (bMins[i] > aMaxs[i] || bMaxs[i] < aMins[i]) return false;
-    return true;
-}

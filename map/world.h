@@ -143,5 +143,3 @@ extern camera_t cameraGlobal;
 // A coordinate in 16 bits: truncated toward zero and clamped to the 16-bit range.
 int16_t truncateToShort(float v);
 
-// Whether two whole-number boxes touch or overlap on every axis.
-bool shortBoxesTouch(const int16_t aMins[3], const int16_t aMaxs[3], const int16_t bMins[3], const int16_t bMaxs[3]);

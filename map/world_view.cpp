@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "map/coll_ladder.h"
 #include "map/world.h"
 
 camera_t cameraGlobal;
@@ -168,7 +169,7 @@ bool World::isPointVisible(const vec3_t& point, const vec3_t& viewer) {
     if (!bsp) return false;
     for (int leafNumber : visibleLeaves[size_t(leafAt(viewer))]) {
         const bspLeaf_t& leaf = bsp->leafs[size_t(leafNumber)];
-        if (shortBoxesTouch(mins, maxs, leaf.mins, leaf.maxs)) return true;
+        if (classifyShortBoxes(leaf.mins, maxs, mins, leaf.maxs) != BOXES_DISJOINT) return true;
     }
     return false;
 }
