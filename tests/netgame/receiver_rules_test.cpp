@@ -72,18 +72,38 @@ TEST_F(receiverRules, chatColoursByTeamAndTeamLinesOnlyForTeamMates) {
 }
 
 TEST_F(receiverRules, messagesFromOutsideTheSessionOrMalformedAreDropped) {
-    const std::vector<std::vector<uint8_t>> bad = {
-        {},
-        {0},
-        {NETMSG_CHAT, 'a', 'b'},           // no NUL
-        {NETMSG_PLAYERSTATE, 1, 2, 3},     // short
-        {NETMSG_KICK, 0, 0, 0, 1, 0, 0},   // short
-        {12, 0, 0, 0, 0, 0, 0, 0},         // no such kind
+    const auto bytesOf = [](const auto& record) {
+        const netRecordBytes_t b = encodeNetMessage(record);
+        return std::vector<uint8_t>(b.data.begin(), b.data.begin() + long(b.size));
     };
-    for (const auto& b : bad) receive(2, b);
-    receive(99, netChat_t{"inconnu"});  // no context: not a player of the session
-    EXPECT_TRUE(texts(e->mainChatBox).empty());
-    EXPECT_TRUE(e->remoteQueues.empty() || snapshotsOf(2).empty());
+    const struct {
+        const char* what;
+        uint32_t sender;
+        int contextOf;  // whose context comes with it: -1 none, 0 the sender's own
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"empty", 2, 0, {}},
+        {"kind 0", 2, 0, {0}},
+        {"chat without its NUL", 2, 0, {NETMSG_CHAT, 'a', 'b'}},
+        {"short player state", 2, 0, {NETMSG_PLAYERSTATE, 1, 2, 3}},
+        {"short kick", 2, 0, {NETMSG_KICK, 0, 0, 0, 1, 0, 0}},
+        {"no such kind", 2, 0, {12, 0, 0, 0, 0, 0, 0, 0}},
+        {"not a player of the session", 99, -1, bytesOf(netChat_t{"inconnu"})},
+        {"a player's record without its context", 3, -1, bytesOf(netChat_t{"sans contexte"})},
+        // The context names the host while the connection is another player's.
+        {"context of another player", 3, 2, bytesOf(netChat_t{"je suis l'hote"})},
+        {"state under another player's context", 3, 2, bytesOf(stateAt(1000))},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        e->mainChatBox->clear();
+        e->remoteQueues.clear();
+        playerContext_t* context = r.contextOf < 0 ? nullptr : &contexts[r.contextOf ? uint32_t(r.contextOf) : r.sender];
+        receiveWithContext(r.sender, context, r.bytes);
+        EXPECT_TRUE(texts(e->mainChatBox).empty());
+        EXPECT_TRUE(e->remoteQueues.empty() || (snapshotsOf(2).empty() && snapshotsOf(3).empty()));
+        EXPECT_FALSE(e->leaveRequested);
+    }
 }
 
 TEST_F(receiverRules, playerStateQueuesSnapshotsInTickOrderAndRefusesBadValues) {
