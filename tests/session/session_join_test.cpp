@@ -72,8 +72,8 @@ TEST(sessionFind, broadcastAndNamedHostRepeatUntilCancelled) {
 // A handler that has seen an enumeration's completion finds its handle gone: cancelling it then
 // answers "invalid handle", whether the enumeration ended by itself or was cancelled before.
 TEST(sessionFind, completedEnumerationHandleIsGoneWhenItsCompletionArrives) {
+    std::vector<sessionResult_t> cancelAfterCompletion;  // under seeker.mu; outlives the peer
     testPeer_t seeker("chercheur");
-    std::vector<sessionResult_t> cancelAfterCompletion;  // under seeker.mu
     seeker.extra = [&](uint32_t msgId, void* msg) {
         if (msgId != SESSION_MSG_ASYNC_OP_COMPLETE) return;
         auto* done = static_cast<sessionMsgAsyncOpComplete_t*>(msg);
