@@ -3,6 +3,7 @@
 // game frame on bv_arena probed by pixels.
 #include <GL/gl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -112,20 +113,24 @@ TEST_F(EngineFrame, GameFrameRunsThePassInOrderWithSeparateLockSections) {
     startGame();
     placeCamera({-600, 0, 100}, {0, 0, 100});
     e->lastDuelCheckTick = tickCount() - 6000;  // the host's duel check is due
+    e->stateInterval = UINT32_MAX;              // the state message, timed, is tested on a fake clock
     frameTraceRecorder trace;
     e->frame();
+    e->stateInterval = 100;
+    // Every take of playersLock shows, a section's, a lock_guard's or a callee's: whatever reads a
+    // player does it inside one.
     const std::vector<std::string> expected = {
         "lock", "hud_t::update", "unlock", "updateCameraShake", "lock", "countDuelTeams", "unlock",
-        "handleCommandKeys", "downloadStep", "handlePlayerControls", "stepLocalPlayer", "lock",
-        "listPlayersForEffects", "unlock", "drawMap", "lock", "drawPlayerPass", "unlock", "drawEffects",
-        "drawViewModel", "playFootsteps", "fireLocalShot", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
+        "updateMoveSpeed", "lock", "unlock", "handleCommandKeys", "downloadStep", "handlePlayerControls",
+        "stepLocalPlayer", "lock", "unlock", "lock", "listPlayersForEffects", "unlock", "drawMap", "lock",
+        "drawPlayerPass", "unlock", "drawEffects", "drawViewModel", "playFootsteps", "lock", "unlock",
+        "fireLocalShot", "lock", "unlock", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
         "drawCrosshair", "drawInfoLine", "lock", "drawHud", "unlock", "lock", "scoreBoard_t::draw", "unlock",
         "swapBuffers"};
     EXPECT_EQ(untimed(trace.steps()), expected);
     int sections = 0;
     EXPECT_TRUE(sectionsNeverNest(trace.steps(), &sections));
-    // All but the dead player's section, which the local player's step takes when dead.
-    EXPECT_EQ(sections, 7);
+    EXPECT_EQ(sections, 11);
     EXPECT_FALSE(e->cameraOutside);
 }
 
