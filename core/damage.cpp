@@ -49,6 +49,13 @@ void startLocalDeath(Engine& e, Aplayer& me, float respawnDelay) {
 
 }  // namespace
 
+float damageIndicatorAngle(const vec3_t& victim, const vec3_t& source) {
+    const vec3_t flat = unitOrZero(vec3_t(source.x - victim.x, source.y - victim.y, 0));
+    if (flat.x == 0 && flat.y == 0) return 0;
+    const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, flat.x)));
+    return flat.y < 0 ? -angle : angle;
+}
+
 void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
     std::lock_guard<criticalSection_t> hold(e.playersLock);
     const int n = playerLimit(e);
@@ -67,17 +74,10 @@ void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
         const int shooterIndex = indexOfPlayer(e, sender);
         const Aplayer* shooter = shooterIndex >= 0 ? e.players[size_t(shooterIndex)] : nullptr;
         // Unit, shooter to victim; zero without a shooter or when both stand at one point, which
-        // gives no push. A shooter straight above or below shows the indicator at angle 0.
+        // gives no push.
         vec3_t fromShooter;
         if (shooter) {
-            const vec3_t toShooter = shooter->position - p->position;
-            const vec3_t flat = unitOrZero(vec3_t(toShooter.x, toShooter.y, 0));
-            float angle = 0;
-            if (flat.x != 0 || flat.y != 0) {
-                angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, flat.x)));
-                if (flat.y < 0) angle = -angle;
-            }
-            e.addDamageIndicator(angle);  // shown for 10 seconds
+            e.addDamageIndicator(damageIndicatorAngle(p->position, shooter->position));  // shown for 10 seconds
             fromShooter = unitOrZero(p->position - shooter->position);
         }
         const bool hasDirection = fromShooter.x != 0 || fromShooter.y != 0 || fromShooter.z != 0;
