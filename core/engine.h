@@ -66,6 +66,9 @@ constexpr int SCREEN_QUIT = -1;
 //   `connectResult`, `enumPending`, `sessionListChanged`, `leaveRequested`, `playerCount`. A
 //   change that depends on the old value (the round's phase) is a compare-exchange, so that
 //   another thread's write meanwhile stands.
+// - The rules of a game (the mode flags, `damageMode`, `headshotOnly`, `operatorMode`, `lanMode`,
+//   the configuration's debug flag) are written on the main thread before a session starts and only
+//   read while it runs.
 // - Lock order: playersLock, then playerContextLock, the web client's lock or an effect
 //   manager's; a text box's own lock last.
 // - onHostMigrate takes no lock: it may wait on the web service, and nothing may wait on it

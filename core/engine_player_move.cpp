@@ -74,25 +74,23 @@ void Engine::stepDeadLocalPlayer() {
     }
 
     vec3_t target = me->position + vec3_t(0, 0, 60), look = me->position;
-    {
-        if (inGame()) {
-            me->velocity += vec3_t(0, 0, -9.3f * frameTime);
-            world.sphereRadius = 23;
-            world.sphereHit = false;
-            world.sphereHitNormal = vec3_t();
-            const vec3_t fallen = world.slideSphere(me->position, me->velocity, 0.3f);
-            me->velocity *= 0.95f;
-            me->position = fallen;
-        }
-        if (followDpnid == 0) followDpnid = localDpnid;
-        const int count = std::min(playerCount.load(), int(players.size()));
-        for (int i = 0; i < count; ++i)
-            if (players[size_t(i)] && players[size_t(i)]->dpnid == followDpnid) {
-                target = players[size_t(i)]->position + vec3_t(0, 0, 60);
-                look = players[size_t(i)]->position;
-                break;
-            }
+    if (inGame()) {
+        me->velocity += vec3_t(0, 0, -9.3f * frameTime);
+        world.sphereRadius = 23;
+        world.sphereHit = false;
+        world.sphereHitNormal = vec3_t();
+        const vec3_t fallen = world.slideSphere(me->position, me->velocity, 0.3f);
+        me->velocity *= 0.95f;
+        me->position = fallen;
     }
+    if (followDpnid == 0) followDpnid = localDpnid;
+    const int count = std::min(playerCount.load(), int(players.size()));
+    for (int i = 0; i < count; ++i)
+        if (players[size_t(i)] && players[size_t(i)]->dpnid == followDpnid) {
+            target = players[size_t(i)]->position + vec3_t(0, 0, 60);
+            look = players[size_t(i)]->position;
+            break;
+        }
 
     const rayHit_t back = world.traceLine(target, worldCamera.position - target);
     const vec3_t from = back.hit ? back.point : worldCamera.position;
