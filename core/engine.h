@@ -55,8 +55,9 @@ constexpr int SCREEN_QUIT = -1;
 // - playersLock (recursive) guards `players` (the array and every Aplayer in it), `localIndex`,
 //   `localDpnid`, `hostDpnid`, `localFrags`, the scores, `followDpnid`, `respawnDelay`,
 //   `remoteQueues`, `teamHit`, the frame's player and explosion lists, the flags' carriers and the
-//   head-up display's state; `playerCount` changes only inside it, by interlocked steps. Hold it with `playersSection_t section(playersLock);` (or a std::lock_guard) around
-//   every read and write of them, the frame's included; functions that need it held say so.
+//   head-up display's state; `playerCount` changes only inside it, by interlocked steps. Hold it
+//   with `playersSection_t section(playersLock);` (or a std::lock_guard) around every read and
+//   write of them, the frame's included; functions that need it held say so.
 // - `players[localIndex]` is reached only through `localPlayer()`, under playersLock: null
 //   when there is no such record, and the step that needed it is skipped.
 // - sessionLock (recursive) guards the session list, `enumHandle`, `connectHandle`, and the
