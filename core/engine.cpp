@@ -3,7 +3,10 @@
 
 #include <cstring>
 
+#include "core/aplayer.h"
 #include "core/frame_limiter.h"
+#include "core/frame_trace.h"
+#include "core/player_array.h"
 #include "graphics/bouton.h"
 #include "graphics/chat_box.h"
 #include "graphics/font.h"
@@ -14,6 +17,7 @@
 #include "graphics/text_panel.h"
 #include "graphics/texture_cache.h"
 #include "map/world.h"
+#include "network/game_session.h"
 #include "platform/clock.h"
 
 Engine* engine = nullptr;
@@ -38,11 +42,13 @@ Engine::Engine() {
     std::memset(weaponAvailability, '*', sizeof weaponAvailability - 1);
     weaponAvailability[sizeof weaponAvailability - 1] = '\0';
     lastStatusTick = tickCount() + 5000;
+    playersLock.setObserver(&tracePlayersLockTurn);
     // Last, so that its stamps are the construction time.
     frameLimiter = new frameLimiter_t(config.fps);
 }
 
 Engine::~Engine() {
+    freeSessionList(*this);  // an Engine ended without shutdown may still hold the sessions found
     deleteOwned(energyBar);
     deleteAll(parkedVehicles);
     deleteOwned(frameLimiter);
@@ -77,8 +83,14 @@ void Engine::shutdown() {
     deleteOwned(centreChatBox);
     deleteOwned(feedChatBox);
     for (font_t*& f : fonts) deleteOwned(f);
-    players.clear();
-    playerCount.store(0);
+    {
+        playersSection_t records(playersLock);
+        for (Aplayer*& p : players) deleteOwned(p);
+        resizePlayers(players, 0, nullptr);
+        remoteQueues.clear();
+        playerCount.store(0);
+    }
+    freeSessionList(*this);
     for (Model_MDL& m : outfitModels) m = Model_MDL();
     for (Model_MDL& m : weaponModels) m = Model_MDL();
     for (Model_MDL& m : flagModels) m = Model_MDL();

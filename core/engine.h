@@ -47,6 +47,33 @@ constexpr int SCREEN_HOME = 1100;
 constexpr int SCREEN_QUIT = -1;
 
 // Several megabytes (the model arrays): made with new, never on the stack.
+//
+// The locking rule. The main thread runs the frames; the session's dispatch thread runs the
+// player creation and removal, host migration and every game-message receiver; the web-service
+// and chat-server threads touch the account and the text boxes. Whatever a thread other than
+// the main one reads or writes is, on every path, either guarded by its lock or atomic:
+// - playersLock (recursive) guards `players` (the array and every Aplayer in it), `localIndex`,
+//   `localDpnid`, `hostDpnid`, `localFrags`, the scores, `followDpnid`, `respawnDelay`,
+//   `remoteQueues`, `teamHit`, the frame's player and explosion lists, the flags' carriers and the
+//   head-up display's state; `playerCount` changes only inside it, by interlocked steps. Hold it
+//   with `playersSection_t section(playersLock);` (or a std::lock_guard) around every read and
+//   write of them, the frame's included; functions that need it held say so.
+// - `players[localIndex]` is reached only through `localPlayer()`, under playersLock: null
+//   when there is no such record, and the step that needed it is skipped.
+// - sessionLock (recursive) guards the session list, `enumHandle`, `connectHandle`, and the
+//   `mapName` and `downloadHost` that the connect's completion writes.
+// - A flag or value that another thread writes and the frame reads without a lock is a
+//   std::atomic: `screenState`, `menuMode`, `roundPhase`, `privateGame`, `isHost`, `connecting`,
+//   `connectResult`, `enumPending`, `sessionListChanged`, `leaveRequested`, `playerCount`. A
+//   change that depends on the old value (the round's phase) is a compare-exchange, so that
+//   another thread's write meanwhile stands.
+// - The rules of a game (the mode flags, `damageMode`, `headshotOnly`, `operatorMode`, `lanMode`,
+//   the configuration's debug flag) are written on the main thread before a session starts and only
+//   read while it runs.
+// - Lock order: playersLock, then playerContextLock, the web client's lock or an effect
+//   manager's; a text box's own lock last.
+// - onHostMigrate takes no lock: it may wait on the web service, and nothing may wait on it
+//   holding playersLock.
 class Engine final : public GLWindow {
 public:
     Engine();
@@ -80,6 +107,7 @@ public:
         int gign = 0, gignLiving = 0, terro = 0, terroLiving = 0;
     };
     void settleDuelRound(const teamCounts_t& counts);
+    void respawnLocalPlayer();  // respawnPlayer(localIndex) under playersLock
     void sendGameEvent(int code);
     teamCounts_t countDuelTeams();  // under playersLock
     void updateMoveSpeed();
@@ -119,7 +147,7 @@ public:
 
     // --- Screen state ---------------------------------------------------------------------
     std::atomic<int> screenState{0};  // 0 until init sets SCREEN_HOME; SCREEN_QUIT ends the loop
-    bool menuMode = false;
+    std::atomic<bool> menuMode{false};  // the kick receiver sets it
 
     // --- Frame and clocks -------------------------------------------------------------------
     frameLimiter_t* frameLimiter = nullptr;  // owned; made by the constructor
@@ -168,7 +196,9 @@ public:
     vec3_t firstPersonEye, lookPoint;  // this frame's eye and the point it looks at
 
     // The local player's step, firing, shot ray and hit scan.
-    Aplayer* localPlayer() const;  // players[localIndex], or null when there is none
+    Aplayer* localPlayer() const;  // players[localIndex], or null when there is none (under playersLock)
+    // Calls of localPlayer() by a thread that did not hold playersLock: each one breaks the rule.
+    mutable std::atomic<unsigned> unlockedLocalReads{0};
     bool bindingHeld(int binding) const;  // the key bound at config.keys[binding] is down
     bool inGame() const { int s = screenState.load(); return s == 51 || s == 64; }
     // The local player's step: the dead player's fall and death camera, or on foot the movement,
@@ -183,8 +213,11 @@ public:
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
     int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
-    // Game messages of the shots: through netSender, nothing while it is null.
+    // Game messages of the frame and the shots: through netSender, nothing while it is null.
     gameSender_t* netSender = nullptr;
+    // The local player's state record (its angles wrapped into [0, 360] first); no local record,
+    // nothing sent. Takes playersLock.
+    void sendPlayerState();
     void sendDamage(uint32_t victim, const vec3_t& knockback, int damage, int victimDeaths);
     void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
     void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
@@ -208,14 +241,14 @@ public:
     bool modeTeam = false;
     bool modeDuel = false;
     int damageMode = DAMAGE_NORMAL;
-    bool privateGame = false;
+    std::atomic<bool> privateGame{false};  // set by the enumeration's answers
     bool thirdPersonAllowed = false;
     bool headshotOnly = false;
     bool autoBalance = false;
     int maxPlayers = 0;
     char weaponAvailability[30] = {};  // 29 '*' or '-', one per weapon, then a terminator
     bool operatorMode = false;
-    int roundPhase = 0;
+    std::atomic<int> roundPhase{0};  // 0 restart, 1 countdown, 2 running, -2 held after a duel death
     int scoreTerro = 0;
     int scoreGign = 0;
     // flags (AFlag[4]: GIGN flag, TERRO flag, GIGN base, TERRO base): with the flag code.

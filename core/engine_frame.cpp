@@ -29,7 +29,10 @@ void Engine::frame() {
     runPlayerStateJob();
     runDuelCheck();
     runChatStatusJob();
-    if (inGame() && playerCount.load() > 0) updateMoveSpeed();
+    if (inGame() && playerCount.load() > 0) {
+        traceFrameStep("updateMoveSpeed");
+        updateMoveSpeed();
+    }
 
     traceFrameStep("handleCommandKeys");
     handleCommandKeys();

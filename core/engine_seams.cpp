@@ -53,7 +53,6 @@ void CPhysEnv::simulate(float) {}
 void CPhysEnv::draw() {}
 
 // --- Network senders ---------------------------------------------------------------------------
-int sendNetPlayerState() { return 0; }
 int sendChatStatus() { return 1; }
 
 // --- Menus, keys, downloader ------------------------------------------------------------------
@@ -142,5 +141,8 @@ void advancePlayerAnimationState(Aplayer&, float) {}
 
 // Capture the flag, duel rounds and the weapon choice.
 void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}
-void onNetFlagSync(Engine&, const netFlagSync_t&) {}
+std::function<void(const netFlagSync_t&)> flagSyncWatcher;
+void onNetFlagSync(Engine&, const netFlagSync_t& record) {
+    if (flagSyncWatcher) flagSyncWatcher(record);
+}
 void Engine::cycleWeapon(int) {}

@@ -92,6 +92,5 @@ public:
     void draw();
 };
 
-// The frame's calls of the player-state and chat-status senders (stubs: nothing is sent).
-int sendNetPlayerState();
+// The frame's call of the chat-status sender (stub: nothing is sent).
 int sendChatStatus();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/math3d.h"
 #include "network/game_messages.h"
@@ -40,3 +41,6 @@ void advancePlayerAnimationState(Aplayer& player, float seconds);
 // The capture-the-flag receivers.
 void onNetGameEvent(Engine& e, uint32_t sender, const netGameEvent_t& record);
 void onNetFlagSync(Engine& e, const netFlagSync_t& record);
+// Called with every flag sync the receiver gets while set (tests watch the host's gate with it until
+// the receiver has effects of its own; it goes with this stand-in).
+extern std::function<void(const netFlagSync_t&)> flagSyncWatcher;

@@ -230,7 +230,9 @@ netRefusal_t decodeAnyNetMessage(const uint8_t* data, size_t size, netMessage_t&
 }
 
 netRefusal_t validatePlayerState(const netPlayerState_t& m, int sequenceCount, std::optional<uint32_t> newestTick) {
-    if (m.sequenceA >= sequenceCount || m.sequenceB >= sequenceCount) return NET_REFUSED_OUT_OF_RANGE;
+    // A model that did not load poses sequence 0 whatever it is asked for.
+    if (sequenceCount > 0 && (m.sequenceA >= sequenceCount || m.sequenceB >= sequenceCount))
+        return NET_REFUSED_OUT_OF_RANGE;
     if (newestTick && tickIsBefore(m.tick, *newestTick)) return NET_REFUSED_TICK_BACKWARDS;
     return NET_ACCEPTED;
 }

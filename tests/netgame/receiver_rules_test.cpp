@@ -1,4 +1,5 @@
 // receiver_rules_test.cpp - kick, chat, player state, impact, score and radio receivers on a fake session.
+#include "core/game_seams.h"
 #include "netgame_fixture.h"
 
 namespace {
@@ -54,10 +55,17 @@ TEST_F(receiverRules, kickActsOnlyFromTheHostAndSparesOperatorsAndOutfit23) {
     }
 }
 
-TEST_F(receiverRules, flagSyncFromAnotherPlayerIsNotPassedOn) {
-    e->scoreGign = 0;
+TEST_F(receiverRules, flagSyncReachesItsReceiverOnlyFromTheHost) {
+    std::vector<int32_t> received;  // the GIGN score of each sync the receiver got
+    flagSyncWatcher = [&](const netFlagSync_t& r) { received.push_back(r.scoreGign); };
     receive(3, netFlagSync_t{0, 0, 7, 7});
-    EXPECT_EQ(e->scoreGign, 0);
+    receive(1, netFlagSync_t{0, 0, 6, 6});  // the local player's own loopback copy: not the host here
+    receive(2, netFlagSync_t{0, 0, 5, 5});
+    e->hostDpnid = 3;  // the host migrated: now the other player speaks for the flags
+    receive(2, netFlagSync_t{0, 0, 4, 4});
+    receive(3, netFlagSync_t{0, 0, 3, 3});
+    flagSyncWatcher = nullptr;
+    EXPECT_EQ(received, (std::vector<int32_t>{5, 3}));
 }
 
 TEST_F(receiverRules, chatColoursByTeamAndTeamLinesOnlyForTeamMates) {
@@ -132,6 +140,31 @@ TEST_F(receiverRules, playerStateQueuesSnapshotsInTickOrderAndRefusesBadValues) 
     EXPECT_EQ(p.deaths, 4);
     EXPECT_TRUE(p.stateReceived);
     EXPECT_TRUE(snapshotsOf(3).empty());
+}
+
+TEST_F(receiverRules, stateOfAPlayerWhoseOutfitModelDidNotLoadStillCounts) {
+    e->outfitModels[8] = Model_MDL();  // the outfit the state announces: its model failed to load
+    Aplayer& p = player(2);
+    p.team = 0;
+    p.deaths = 0;
+    netPlayerState_t s = stateAt(1000);
+    s.sequenceA = 3;
+    s.sequenceB = 5;
+    s.flags = NET_STATE_TERRO;  // dead
+    receive(2, s);
+    ASSERT_EQ(snapshotsOf(2).size(), 1u);
+    EXPECT_EQ(snapshotsOf(2).back().sequenceA, 0) << "the model that did not load poses sequence 0";
+    EXPECT_EQ(snapshotsOf(2).back().sequenceB, 0);
+    EXPECT_EQ(snapshotsOf(2).back().dead, 1);
+    EXPECT_EQ(p.team, 1);
+    EXPECT_EQ(p.deaths, 4);
+    EXPECT_EQ(p.pendingOutfit, 8);
+    // A loaded model still bounds the sequences.
+    s = stateAt(1100);
+    s.outfit = 7;
+    s.sequenceA = 250;
+    receive(2, s);
+    EXPECT_EQ(snapshotsOf(2).size(), 1u);
 }
 
 TEST_F(receiverRules, snapshotAndShotQueuesStayBounded) {
