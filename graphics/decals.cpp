@@ -1,0 +1,156 @@
+// decals.cpp - mMarkManager_t: adding, fading, drawing and clearing the marks of the pool.
+#include "graphics/decals.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <mutex>
+
+#include "core/frame_limiter.h"
+#include "core/random.h"
+#include "graphics/effect_time.h"
+#include "graphics/image.h"
+#include "platform/clock.h"
+
+namespace {
+constexpr float TWO_PI = 6.2831853f;
+constexpr uint32_t MARK_LIFE_MS = 50000;
+constexpr uint32_t GLOW_LIFE_MS = 100;
+
+vec3_t normalised(vec3_t v) {
+    vec3Normalize(v);
+    return v;
+}
+
+void quad(const vec3_t& a, const vec3_t& b, const vec3_t& c, const vec3_t& d) {
+    const vec3_t corners[4] = {a, b, c, d};
+    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    glBegin(GL_TRIANGLE_FAN);
+    for (int i = 0; i < 4; ++i) {
+        glTexCoord2f(uv[i][0], uv[i][1]);
+        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
+    }
+    glEnd();
+}
+}  // namespace
+
+mMarkManager_t::mMarkManager_t() { live.next = live.prev = &live; }
+
+void mMarkManager_t::allocPool() {
+    std::lock_guard<criticalSection_t> hold(lock);
+    count = POOL_SIZE;
+    pool = std::make_unique<mark_t[]>(POOL_SIZE);
+    live.next = live.prev = &live;
+    freeList = nullptr;
+    for (int i = POOL_SIZE - 1; i >= 0; --i) {
+        pool[size_t(i)].next = freeList;
+        freeList = &pool[size_t(i)];
+    }
+}
+
+void mMarkManager_t::unlink(mark_t* m) {
+    m->prev->next = m->next;
+    m->next->prev = m->prev;
+    m->next = freeList;
+    freeList = m;
+}
+
+void mMarkManager_t::addMark(const vec3_t& n, const vec3_t& P, int kind, float size) {
+    if (n.x == 0 && n.y == 0 && n.z == 0) return;  // no surface to lie on
+    std::lock_guard<criticalSection_t> hold(lock);
+    if (!pool) return;
+    if (!freeList) unlink(live.prev);  // the oldest mark makes room
+    mark_t* m = freeList;
+    freeList = m->next;
+    m->next = live.next;
+    m->prev = &live;
+    live.next->prev = m;
+    live.next = m;
+
+    const float a = TWO_PI * randomFraction();
+    const float b = TWO_PI * randomFraction();
+    const vec3_t q(std::cos(a) * std::cos(b), std::sin(b), std::sin(a) * std::cos(b));
+    const vec3_t u = normalised(vec3Cross(n, q));
+    const vec3_t v = normalised(vec3Cross(n, u));
+    const uint32_t now = mediaTime();
+    float s1, s2;
+    if (kind == MARK_SHOT) {
+        m->texture = shotTexture;
+        m->expiry = stampAfter(now, MARK_LIFE_MS);
+        s1 = s2 = randomFloat(size - 0.5f, size + 0.5f);
+    } else if (kind == MARK_GLOW) {
+        m->texture = glowTexture;
+        m->expiry = stampAfter(now, GLOW_LIFE_MS);
+        s1 = s2 = 2;
+    } else {
+        m->texture = otherTexture;
+        m->expiry = stampAfter(now, MARK_LIFE_MS);
+        s1 = randomFloat(15, 25);
+        s2 = randomFloat(15, 25);
+    }
+    m->corners[0] = P + (u * -1.0f - v) * s1;
+    m->corners[1] = P + (u - v) * s2;
+    m->corners[2] = P + (u + v) * s2;
+    m->corners[3] = P + (u * -1.0f + v) * s1;
+    m->normal = n;
+    m->alpha = 1;
+    m->glowVariant = int(10 * randomFraction());
+}
+
+void mMarkManager_t::update() {
+    std::lock_guard<criticalSection_t> hold(lock);
+    const uint32_t now = mediaTime();
+    for (mark_t* m = live.next; m != &live;) {
+        mark_t* next = m->next;
+        if (stampRemaining(m->expiry, now) < 1000) m->alpha -= frameTime;
+        if (stampPassed(m->expiry, now)) unlink(m);
+        m = next;
+    }
+}
+
+void mMarkManager_t::draw() {
+    std::lock_guard<criticalSection_t> hold(lock);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-5, -5);
+    for (mark_t* m = live.next; m != &live; m = m->next) {
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        bindTexture(m->texture);
+        glColor4f(1, 1, 1, m->alpha);
+        quad(m->corners[0], m->corners[1], m->corners[2], m->corners[3]);
+        if (m->texture != glowTexture || m->glowVariant >= 5) continue;
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        if (m->glowVariant == 1)
+            glColor4f(0.6f, 0.5f, 0.5f, 0.4f);
+        else if (m->glowVariant == 2)
+            glColor4f(0.1f, 0.5f, 0.6f, 0.5f);
+        else
+            glColor4f(0.5f, 0.5f, 0.5f, 0.3f);
+        const vec3_t* c = m->corners;
+        const vec3_t m01 = (c[0] + c[1]) * 0.5f, m12 = (c[1] + c[2]) * 0.5f;
+        const vec3_t m23 = (c[2] + c[3]) * 0.5f, m30 = (c[3] + c[0]) * 0.5f;
+        const vec3_t& n = m->normal;
+        quad(m01, m23, m23 + n, m01 + n);
+        quad(m23, m01, m01 + n, m23 + n);
+        quad(m12 + n, m30 + n, m30, m12);
+        quad(m30 + n, m12 + n, m12, m30);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void mMarkManager_t::clear() {
+    std::lock_guard<criticalSection_t> hold(lock);
+    while (live.next != &live) unlink(live.next);
+}
+
+int mMarkManager_t::liveCount() {
+    int n = 0;
+    forEachLive([&](const mark_t&) { ++n; });
+    return n;
+}
