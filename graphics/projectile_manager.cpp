@@ -22,6 +22,12 @@ void comeToRest(grenade_t& g) {
     g.gravity = false;
     g.velocity = vec3_t();
 }
+
+// Any other explodes at the next update, on this side of what it met.
+void setOff(grenade_t& g) {
+    g.position = g.previousPosition;
+    g.fuse = FUSE_NOW;
+}
 }  // namespace
 
 bool pGrenadeManager_t::add(pGrenSystem_t* system, const vec3_t& origin, const vec3_t& direction, bool stopFirst,
@@ -41,15 +47,15 @@ bool pGrenadeManager_t::add(pGrenSystem_t* system, const vec3_t& origin, const v
 
 void pGrenadeManager_t::collide(pGrenSystem_t& s, grenade_t& g) {
     if (!world) return;
-    world->collectLeafFaces(g.position);
-    // The segment from where the step started to where the next one will end: a projectile that
-    // crossed a wall during this step (a slow frame, its first step) is caught as well.
-    const vec3_t step = g.position - g.previousPosition;
-    const rayHit_t h = world->traceLineSolid(g.previousPosition, step * 2.0f);
+    // The step just taken, with the faces seen from where it started: a projectile that crossed a
+    // wall during this step (a slow frame, its first step) bounces off it instead of coming to rest
+    // in the air where it left the map.
+    world->collectLeafFaces(g.previousPosition);
+    const rayHit_t h = world->traceLineSolid(g.previousPosition, g.position - g.previousPosition);
     if (h.hit) {
         const bool flat = h.normal.x == 0 && h.normal.y == 0 && h.normal.z == 0;
         if (!g.bounces)
-            g.fuse = FUSE_NOW;
+            setOff(g);
         else if (flat)
             comeToRest(g);
         else
@@ -58,7 +64,7 @@ void pGrenadeManager_t::collide(pGrenSystem_t& s, grenade_t& g) {
         if (g.bounces)
             comeToRest(g);
         else
-            g.fuse = FUSE_NOW;
+            setOff(g);
     }
 }
 
