@@ -48,8 +48,6 @@ bool mp3Decoder_t::open(const std::string& path, std::string& why) {
     }
     sampleRate = unsigned(rateFound);
     channelCount = unsigned(channelsFound);
-    const off_t length = mpg123_length(h->mh);
-    expectedFrames = length > 0 ? int64_t(length) : -1;
     decodedFrames = 0;
     return true;
 }
@@ -67,9 +65,10 @@ size_t mp3Decoder_t::read(int16_t* out, size_t count, bool& ended, bool& failed)
     decodedFrames += int64_t(samples / channelCount);
     if (r == MPG123_DONE || (r == MPG123_OK && done == 0)) {
         ended = true;
-        // A pass that gives nothing, or ends a frame or more short of the announced length, is broken.
-        constexpr int64_t FRAME_SAMPLES = 1152;
-        failed = decodedFrames == 0 || (expectedFrames > 0 && decodedFrames + FRAME_SAMPLES < expectedFrames);
+        // A pass that gives nothing is broken (it would start again at once, for ever). Without an
+        // encoder's tag the announced length is only an estimate from the file's size: a track cut
+        // between two frames cannot be told from a shorter one.
+        failed = decodedFrames == 0;
     } else if (r != MPG123_OK && r != MPG123_NEW_FORMAT) {
         ended = failed = true;
     }

@@ -24,7 +24,7 @@ public:
     // Opens the file and reads its format; false with a reason for a file that is not MP3.
     bool open(const std::string& path, std::string& why);
     // Up to count samples into out; ended at the end of the track; failed when the data is broken
-    // or the track ends short of the length it announces.
+    // or a whole pass gives no sample.
     size_t read(int16_t* out, size_t count, bool& ended, bool& failed);
     bool rewind();
     unsigned channels() const { return channelCount; }
@@ -36,7 +36,6 @@ private:
     std::mutex lock;
     unsigned channelCount = 0;
     unsigned sampleRate = 0;
-    int64_t expectedFrames = -1;  // samples per channel the stream announces; -1 unknown
     int64_t decodedFrames = 0;    // since the last rewind
 };
 
