@@ -110,6 +110,11 @@ void mMarkManager_t::update() {
 
 void mMarkManager_t::draw() {
     std::lock_guard<criticalSection_t> hold(lock);
+    // The map's drawing leaves the depth test strict; a mark lies in its wall's plane, and the small
+    // offset alone does not lift it clear of the wall's depth at every distance.
+    GLint depthFunc = GL_LESS;
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glEnable(GL_TEXTURE_2D);
@@ -139,6 +144,7 @@ void mMarkManager_t::draw() {
         quad(m30 + n, m12 + n, m12, m30);
     }
     glDepthMask(GL_TRUE);
+    glDepthFunc(GLenum(depthFunc));
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glDisable(GL_POLYGON_OFFSET_FILL);
