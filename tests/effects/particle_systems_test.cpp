@@ -117,6 +117,38 @@ TEST_F(ParticleSystems, AlphaFadesDuringTheLastSecondOnly) {
     }
 }
 
+TEST_F(ParticleSystems, EachKindLivesItsLifetimeThenLeavesTheManager) {
+    struct row_t {
+        const char* what;
+        std::function<pSystem_t*()> make;
+        vec3_t direction;
+        uint32_t lifeMs;  // the longest life with every fraction at about 0.5
+    };
+    const row_t rows[] = {
+        {"blood burst: 500 + 1000 r", [] { return new pSystemSimple_t; }, {}, 1000},
+        {"impact spark: 50 + 50 r", [] { return new pSystemBurst_t; }, {}, 75},
+        {"blood hit: 200", [] { return new pSystemBloodImpact_t; }, {}, 200},
+        {"fragments: 500 + 500 r", [] { return new pSystemBoom_t; }, {}, 750},
+        {"debris smoke: 1500 for the first", [] { return new pSystemBoom_t; }, {1, 0, 0}, 1500},
+        {"fire: 300 + 300 r", [] { return new pSystemTorch_t; }, {}, 450},
+        {"smoke puff: 300 + 1700 r", [] { return new pSystemSmoke_t; }, {}, 1150},
+        {"rising smoke: 1000 + 3500 r", [] { return new pSystemHeSmoke_t; }, {}, 2750},
+    };
+    for (const row_t& row : rows) {
+        SCOPED_TRACE(row.what);
+        pParticleManager_t manager(vec3_t(0, 0, -100));
+        manager.add(row.make(), {0, 0, 0}, row.direction);
+        advance(row.lifeMs - 2);
+        manager.update(0.01f);
+        EXPECT_GT(manager.particleCount(), 0) << "alive just before its end";
+        advance(4);
+        manager.update(0.01f);
+        EXPECT_EQ(manager.particleCount(), 0);
+        manager.update(0.01f);
+        EXPECT_EQ(manager.systemCount(), 0u);
+    }
+}
+
 TEST_F(ParticleSystems, ASystemWhoseParticlesExpiredIsDeletedByTheNextUpdate) {
     pParticleManager_t manager;
     manager.add(new pSystemBurst_t, {0, 0, 0}, {});
