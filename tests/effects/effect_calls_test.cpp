@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
@@ -109,6 +111,44 @@ TEST_F(EffectCalls, ClearingTheEffectsEmptiesMarksAndProjectiles) {
     e->clearEffects();
     EXPECT_EQ(e->markManager->liveCount(), 0);
     EXPECT_EQ(e->grenadeManager->projectileCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The session's dispatch thread adds (and a duel's end clears) while the frame updates: each manager's own
+// lock keeps its lists whole (TSan watches this test).
+TEST(EffectManagersAcrossThreads, AddsAndClearsFromAnotherThreadMeetTheFramesUpdates) {
+    pParticleManager_t particles;
+    pGrenadeManager_t grenades(nullptr, &particles);
+    mMarkManager_t marks;
+    marks.allocPool();
+    std::atomic<bool> done{false};
+    std::thread session([&] {
+        for (int i = 0; i < 300; ++i) {
+            particles.add(new pSystemSmoke_t, {float(i), 0, 0}, {});
+            grenades.add(new pGrenSystemSimple_t, {0, 0, 0}, {1, 0, 0}, false, 2);
+            if (i % 50 == 0) {
+                marks.clear();
+                grenades.clear();
+            }
+        }
+        done = true;
+    });
+    std::vector<vec3_t> points;
+    std::vector<uint32_t> owners;
+    while (!done) {
+        frameTime = 0.01f;
+        grenades.update(points, owners, {}, {}, {}, {});
+        particles.update(0.01f);
+        marks.addMark({1, 0, 0}, {0, 0, 0}, MARK_SHOT, 3);
+        marks.update();
+    }
+    session.join();
+    EXPECT_LE(grenades.systemCount(), pGrenadeManager_t::MAX_SYSTEMS);
+    EXPECT_LE(particles.systemCount(), pParticleManager_t::MAX_SYSTEMS);
+    frameTime = 0;
 }
 
 }  // namespace
