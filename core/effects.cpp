@@ -41,6 +41,11 @@ pGrenSystem_t* systemForLaunch(int kind) {
 void Engine::makeEffectManagers() {
     if (!textureManager) textureManager = new texMan_t;
     texMan_t& cache = *textureManager;
+    // A second init replaces the managers of the first.
+    delete markManager;
+    delete grenadeManager;
+    delete particles;
+    delete viewParticles;
     markManager = new mMarkManager_t;
     markManager->allocPool();
     markManager->shotTexture = particleTexture(cache, "torch2.tga");
