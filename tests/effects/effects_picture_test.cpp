@@ -122,3 +122,28 @@ TEST_F(EffectsPicture, AGrenadeInFlightIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Looking north along x = 40 across the space in front of the west wall.
+TEST_F(EffectsPicture, AnArmedLaserMineShowsItsBlueBeamAndAMissileItsDarkBody) {
+    camera = lookAt({40, 800, 100}, {40, 900, 100});
+    const rgba_t open = picture([] {});
+    pParticleManager_t particles;
+    pGrenadeManager_t grenades(&w, &particles);
+    grenades.texture[PGREN_LASER] = texture("lazer1.tga");
+    grenades.add(new pGrenSystemLazer_t, {0, 900, 100}, {300, 0, 0}, true, 7);
+    const rgba_t unarmed = picture([&] { grenades.draw(); });
+    EXPECT_LE(difference(unarmed, open), 2) << "no beam for its first 5 s";
+    advance(5100);
+    const rgba_t armed = picture([&] { grenades.draw(); });
+    EXPECT_GT(armed.b, open.b + 60);
+
+    pGrenadeManager_t missiles(&w, &particles);
+    missiles.add(new pGrenSystemMissile_t, {30, 900, 100}, {1, 0, 0}, true, 7);
+    missiles.forEachProjectile([](pGrenSystem_t&, grenade_t& g) { g.previousPosition = g.position - vec3_t(1, 0, 0); });
+    const rgba_t body = picture([&] { missiles.draw(); });
+    EXPECT_LT(sum(body), sum(open) - 30);
+}
+
+}  // namespace
