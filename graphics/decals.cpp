@@ -10,6 +10,7 @@
 #include "core/random.h"
 #include "graphics/effect_time.h"
 #include "graphics/image.h"
+#include "graphics/particles.h"
 #include "platform/clock.h"
 
 namespace {
@@ -21,51 +22,20 @@ vec3_t normalised(vec3_t v) {
     vec3Normalize(v);
     return v;
 }
-
-void quad(const vec3_t& a, const vec3_t& b, const vec3_t& c, const vec3_t& d) {
-    const vec3_t corners[4] = {a, b, c, d};
-    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glBegin(GL_TRIANGLE_FAN);
-    for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(uv[i][0], uv[i][1]);
-        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
-    }
-    glEnd();
-}
 }  // namespace
-
-mMarkManager_t::mMarkManager_t() { live.next = live.prev = &live; }
 
 void mMarkManager_t::allocPool() {
     std::lock_guard<criticalSection_t> hold(lock);
     count = POOL_SIZE;
-    pool = std::make_unique<mark_t[]>(POOL_SIZE);
-    live.next = live.prev = &live;
-    freeList = nullptr;
-    for (int i = POOL_SIZE - 1; i >= 0; --i) {
-        pool[size_t(i)].next = freeList;
-        freeList = &pool[size_t(i)];
-    }
-}
-
-void mMarkManager_t::unlink(mark_t* m) {
-    m->prev->next = m->next;
-    m->next->prev = m->prev;
-    m->next = freeList;
-    freeList = m;
+    pool.allocate(POOL_SIZE);
 }
 
 void mMarkManager_t::addMark(const vec3_t& n, const vec3_t& P, int kind, float size) {
     if (n.x == 0 && n.y == 0 && n.z == 0) return;  // no surface to lie on
     std::lock_guard<criticalSection_t> hold(lock);
-    if (!pool) return;
-    if (!freeList) unlink(live.prev);  // the oldest mark makes room
-    mark_t* m = freeList;
-    freeList = m->next;
-    m->next = live.next;
-    m->prev = &live;
-    live.next->prev = m;
-    live.next = m;
+    if (!pool.allocated()) return;
+    if (!pool.hasFree()) pool.retire(pool.oldest());  // the oldest mark makes room
+    mark_t* m = pool.take();
 
     const float a = TWO_PI * randomFraction();
     const float b = TWO_PI * randomFraction();
@@ -100,12 +70,10 @@ void mMarkManager_t::addMark(const vec3_t& n, const vec3_t& P, int kind, float s
 void mMarkManager_t::update() {
     std::lock_guard<criticalSection_t> hold(lock);
     const uint32_t now = mediaTime();
-    for (mark_t* m = live.next; m != &live;) {
-        mark_t* next = m->next;
-        if (stampRemaining(m->expiry, now) < 1000) m->alpha -= frameTime;
-        if (stampPassed(m->expiry, now)) unlink(m);
-        m = next;
-    }
+    pool.forEachLive([&](mark_t& m) {
+        if (stampRemaining(m.expiry, now) < 1000) m.alpha -= frameTime;
+        if (stampPassed(m.expiry, now)) pool.retire(&m);
+    });
 }
 
 void mMarkManager_t::draw() {
@@ -121,12 +89,13 @@ void mMarkManager_t::draw() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(-5, -5);
-    for (mark_t* m = live.next; m != &live; m = m->next) {
+    pool.forEachLive([&](mark_t& mark) {
+        const mark_t* m = &mark;
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         bindTexture(m->texture);
         glColor4f(1, 1, 1, m->alpha);
-        quad(m->corners[0], m->corners[1], m->corners[2], m->corners[3]);
-        if (m->texture != glowTexture || m->glowVariant >= 5) continue;
+        drawTexturedQuad(m->corners[0], m->corners[1], m->corners[2], m->corners[3]);
+        if (m->texture != glowTexture || m->glowVariant >= 5) return;
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         if (m->glowVariant == 1)
             glColor4f(0.6f, 0.5f, 0.5f, 0.4f);
@@ -138,11 +107,11 @@ void mMarkManager_t::draw() {
         const vec3_t m01 = (c[0] + c[1]) * 0.5f, m12 = (c[1] + c[2]) * 0.5f;
         const vec3_t m23 = (c[2] + c[3]) * 0.5f, m30 = (c[3] + c[0]) * 0.5f;
         const vec3_t& n = m->normal;
-        quad(m01, m23, m23 + n, m01 + n);
-        quad(m23, m01, m01 + n, m23 + n);
-        quad(m12 + n, m30 + n, m30, m12);
-        quad(m30 + n, m12 + n, m12, m30);
-    }
+        drawTexturedQuad(m01, m23, m23 + n, m01 + n);
+        drawTexturedQuad(m23, m01, m01 + n, m23 + n);
+        drawTexturedQuad(m12 + n, m30 + n, m30, m12);
+        drawTexturedQuad(m30 + n, m12 + n, m12, m30);
+    });
     glDepthMask(GL_TRUE);
     glDepthFunc(GLenum(depthFunc));
     glDisable(GL_TEXTURE_2D);
@@ -152,7 +121,7 @@ void mMarkManager_t::draw() {
 
 void mMarkManager_t::clear() {
     std::lock_guard<criticalSection_t> hold(lock);
-    while (live.next != &live) unlink(live.next);
+    pool.clear();
 }
 
 int mMarkManager_t::liveCount() {

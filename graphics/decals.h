@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/math3d.h"
+#include "graphics/effect_pool.h"
 #include "platform/sync.h"
 
 enum { MARK_SHOT = 0, MARK_BLOOD = 1, MARK_GLOW = 20 };
@@ -35,7 +36,7 @@ public:
     GLuint glowTexture = 0;   // kind 20
     int count = 0;
 
-    mMarkManager_t();
+    mMarkManager_t() = default;
     virtual ~mMarkManager_t() = default;
     mMarkManager_t(const mMarkManager_t&) = delete;
     mMarkManager_t& operator=(const mMarkManager_t&) = delete;
@@ -51,13 +52,10 @@ public:
     // The live marks, newest first, under the lock.
     template <class F> void forEachLive(F&& f) {
         std::lock_guard<criticalSection_t> hold(lock);
-        for (mark_t* m = live.next; m != &live; m = m->next) f(*m);
+        pool.forEachLive(f);
     }
 
 private:
     criticalSection_t lock;
-    std::unique_ptr<mark_t[]> pool;
-    mark_t* freeList = nullptr;
-    mark_t live;  // sentinel of the circular live list, newest first
-    void unlink(mark_t* m);
+    effectPool_t<mark_t> pool;  // live marks newest first
 };

@@ -1,5 +1,5 @@
-// particle_systems.cpp - the pool and live list of a particle system, what each kind emits when it
-// starts, the common step, and the drawing of the particles as camera-facing quads.
+// particle_systems.cpp - what each kind of particle system emits when it starts, the common step, and
+// the drawing of the particles as camera-facing quads.
 #include <GL/gl.h>
 
 #include <cmath>
@@ -51,38 +51,9 @@ void vec3Deflect(vec3_t& v, float a, float b) {
     v = w * length;
 }
 
-// --- Pool and lists ----------------------------------------------------------------------------
+// --- The common step ---------------------------------------------------------------------------
 
-pSystem_t::pSystem_t() : direction(randomDirection()) { live.next = live.prev = &live; }
-
-void pSystem_t::allocPool(int count) {
-    pool = std::make_unique<particle_t[]>(size_t(count));
-    poolSize = count;
-    live.next = live.prev = &live;
-    freeList = nullptr;
-    for (int i = count - 1; i >= 0; --i) {
-        pool[size_t(i)].next = freeList;
-        freeList = &pool[size_t(i)];
-    }
-}
-
-particle_t* pSystem_t::emit() {
-    particle_t* p = freeList;
-    if (!p) return nullptr;
-    freeList = p->next;
-    *p = particle_t();
-    p->next = live.next;
-    p->prev = &live;
-    live.next->prev = p;
-    live.next = p;
-    return p;
-}
-
-int pSystem_t::liveCount() const {
-    int n = 0;
-    forEachLive([&](const particle_t&) { ++n; });
-    return n;
-}
+pSystem_t::pSystem_t() : direction(randomDirection()) {}
 
 void pSystem_t::advanceAge(float seconds) {
     age += seconds;
@@ -95,23 +66,16 @@ bool pSystem_t::update(float seconds, const vec3_t& gravity) {
 }
 
 bool pSystem_t::updateParticles(const vec3_t& gravity, float dt) {
-    if (live.next == &live) return false;
+    if (pool.empty()) return false;
     const uint32_t now = mediaTime();
-    for (particle_t* p = live.next; p != &live;) {
-        particle_t* next = p->next;
-        p->previousPosition = p->position;
-        p->position += p->velocity * (2 * dt);
-        if (type == PSYSTEM_SMOKE) p->size += dt;
-        if (p->deathTime != STAMP_NEVER && stampRemaining(p->deathTime, now) < 1000) p->alpha -= dt;
-        p->velocity += gravity * (float(p->gravityFactor) * dt * (type == PSYSTEM_SMOKE ? 0.1f : 1.0f));
-        if (p->deathTime != STAMP_NEVER && stampPassed(p->deathTime, now)) {
-            p->prev->next = p->next;
-            p->next->prev = p->prev;
-            p->next = freeList;
-            freeList = p;
-        }
-        p = next;
-    }
+    pool.forEachLive([&](particle_t& p) {
+        p.previousPosition = p.position;
+        p.position += p.velocity * (2 * dt);
+        if (type == PSYSTEM_SMOKE) p.size += dt;
+        if (p.deathTime != STAMP_NEVER && stampRemaining(p.deathTime, now) < 1000) p.alpha -= dt;
+        p.velocity += gravity * (float(p.gravityFactor) * dt * (type == PSYSTEM_SMOKE ? 0.1f : 1.0f));
+        if (p.deathTime != STAMP_NEVER && stampPassed(p.deathTime, now)) pool.retire(&p);
+    });
     return true;
 }
 
@@ -243,17 +207,22 @@ void pSystemHeSmoke_t::start(const vec3_t& at, const vec3_t&) {
 
 // --- Drawing -----------------------------------------------------------------------------------
 
-void drawBillboard(const vec3_t& at, float s, float alpha, const vec3_t& right, const vec3_t& up) {
-    const vec3_t corners[4] = {at - right * s - up * s, at + right * s - up * s, at + right * s + up * s,
-                               at - right * s + up * s};
-    static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    glColor4f(1, 1, 1, alpha);
+void drawTexturedQuad(const vec3_t& a, const vec3_t& b, const vec3_t& c, const vec3_t& d) {
     glBegin(GL_TRIANGLE_FAN);
-    for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(uv[i][0], uv[i][1]);
-        glVertex3f(corners[i].x, corners[i].y, corners[i].z);
-    }
+    glTexCoord2f(0, 0);
+    glVertex3f(a.x, a.y, a.z);
+    glTexCoord2f(1, 0);
+    glVertex3f(b.x, b.y, b.z);
+    glTexCoord2f(1, 1);
+    glVertex3f(c.x, c.y, c.z);
+    glTexCoord2f(0, 1);
+    glVertex3f(d.x, d.y, d.z);
     glEnd();
+}
+
+void drawBillboard(const vec3_t& at, float s, float alpha, const vec3_t& right, const vec3_t& up) {
+    glColor4f(1, 1, 1, alpha);
+    drawTexturedQuad(at - right * s - up * s, at + right * s - up * s, at + right * s + up * s, at - right * s + up * s);
 }
 
 void pSystem_t::draw(const vec3_t& right, const vec3_t& up) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/math3d.h"
+#include "graphics/effect_pool.h"
 #include "platform/sync.h"
 
 // Kinds (the numbers index the manager's textures; there is no 1).
@@ -60,23 +61,18 @@ public:
     virtual void collide() {}
     virtual void stop() { period = -1; }
 
-    int liveCount() const;
+    int liveCount() const { return pool.liveCount(); }
     // The live particles, newest first (tests and drawing).
-    template <class F> void forEachLive(F&& f) const {
-        for (particle_t* p = live.next; p != &live; p = p->next) f(*p);
-    }
+    template <class F> void forEachLive(F&& f) const { pool.forEachLive(f); }
 
 protected:
-    void allocPool(int count);
-    particle_t* emit();  // the head of the free list linked live; null when the pool is spent
+    void allocPool(int count) { pool.allocate(count); }
+    particle_t* emit() { return pool.take(); }  // null when the pool is spent
     bool updateParticles(const vec3_t& gravity, float seconds);
     void advanceAge(float seconds);
 
 private:
-    std::unique_ptr<particle_t[]> pool;
-    int poolSize = 0;
-    particle_t live;  // sentinel of the circular live list
-    particle_t* freeList = nullptr;
+    effectPool_t<particle_t> pool;
 };
 
 class pSystemSimple_t final : public pSystem_t {
@@ -166,5 +162,7 @@ private:
 
 // The camera's right and up axes from the current modelview matrix (its first two rows).
 void cameraAxes(vec3_t& right, vec3_t& up);
+// One quad (a triangle fan) with the texture's corners (0, 0), (1, 0), (1, 1), (0, 1) in that order.
+void drawTexturedQuad(const vec3_t& a, const vec3_t& b, const vec3_t& c, const vec3_t& d);
 // One camera-facing quad of half-side size at the point, in white with the alpha.
 void drawBillboard(const vec3_t& at, float size, float alpha, const vec3_t& right, const vec3_t& up);

@@ -42,49 +42,6 @@ pGrenSystem_t* makeProjectileSystem(int type) {
     }
 }
 
-// --- Pool --------------------------------------------------------------------------------------
-
-pGrenSystem_t::pGrenSystem_t() { live.next = live.prev = &live; }
-
-void pGrenSystem_t::allocPool() {
-    pool = std::make_unique<grenade_t[]>(POOL_SIZE);
-    live.next = live.prev = &live;
-    freeList = nullptr;
-    for (int i = POOL_SIZE - 1; i >= 0; --i) {
-        pool[size_t(i)].next = freeList;
-        freeList = &pool[size_t(i)];
-    }
-}
-
-grenade_t* pGrenSystem_t::takeFree() {
-    grenade_t* g = freeList;
-    if (!g) return nullptr;
-    freeList = g->next;
-    *g = grenade_t();
-    g->next = live.next;
-    g->prev = &live;
-    live.next->prev = g;
-    live.next = g;
-    return g;
-}
-
-void pGrenSystem_t::retire(grenade_t* g) {
-    g->prev->next = g->next;
-    g->next->prev = g->prev;
-    g->next = freeList;
-    freeList = g;
-}
-
-void pGrenSystem_t::clearLive() {
-    while (live.next != &live) retire(live.next);
-}
-
-int pGrenSystem_t::liveCount() const {
-    int n = 0;
-    for (const grenade_t* g = live.next; g != &live; g = g->next) ++n;
-    return n;
-}
-
 // --- Launch ------------------------------------------------------------------------------------
 
 void pGrenSystem_t::launch(const vec3_t& at, const vec3_t& direction, uint32_t owner) {
@@ -178,10 +135,10 @@ void pGrenSystem_t::explode(grenade_t& g, const projectileWorld_t& w) {
 }
 
 bool pGrenSystem_t::updateGrenades(float dt, const vec3_t& gravity, const projectileWorld_t& w) {
-    if (live.next == &live) return false;
+    if (pool.empty()) return false;
     const uint32_t now = mediaTime();
-    for (grenade_t* g = live.next; g != &live;) {
-        grenade_t* next = g->next;
+    pool.forEachLive([&](grenade_t& item) {
+        grenade_t* g = &item;
         g->previousPosition = g->position;
         if (!g->stuck) g->position += g->velocity * (2 * dt);
         if (g->gravity && !g->stuck) {
@@ -195,7 +152,7 @@ bool pGrenSystem_t::updateGrenades(float dt, const vec3_t& gravity, const projec
         const bool fuseGone = g->fuse == FUSE_NOW || (g->fuse != STAMP_NEVER && stampPassed(g->fuse, now));
         if (fuseGone) {
             explode(*g, w);
-            retire(g);
+            pool.retire(g);
         } else if (g->stuck) {
             const vec3_t beam = normalised(g->velocity);
             if (armed(*g, now) && w.players) {
@@ -222,8 +179,7 @@ bool pGrenSystem_t::updateGrenades(float dt, const vec3_t& gravity, const projec
                 }
             }
         }
-        g = next;
-    }
+    });
     return true;
 }
 
@@ -292,14 +248,8 @@ void pGrenSystemLazer_t::draw(const vec3_t&, const vec3_t&) {
         glColor4f(1, 1, 1, 1);
         bindTexture(texture);
         glBlendFunc(GL_ONE, GL_SRC_ALPHA);
-        static const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        glBegin(GL_TRIANGLE_FAN);
-        for (int i = 0; i < 4; ++i) {
-            const vec3_t c = g.position + g.corners[i];
-            glTexCoord2f(uv[i][0], uv[i][1]);
-            glVertex3f(c.x, c.y, c.z);
-        }
-        glEnd();
+        drawTexturedQuad(g.position + g.corners[0], g.position + g.corners[1], g.position + g.corners[2],
+                         g.position + g.corners[3]);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         glDepthMask(GL_TRUE);
         glDisable(GL_TEXTURE_2D);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/math3d.h"
+#include "graphics/effect_pool.h"
 #include "platform/sync.h"
 
 class Aplayer;
@@ -60,7 +61,7 @@ public:
     vec3_t origin;
     vec3_t launchVelocity;
 
-    pGrenSystem_t();
+    pGrenSystem_t() = default;
     virtual ~pGrenSystem_t() = default;
     pGrenSystem_t(const pGrenSystem_t&) = delete;
     pGrenSystem_t& operator=(const pGrenSystem_t&) = delete;
@@ -74,16 +75,13 @@ public:
     // The common step: moves, fuses, trails and the laser mine's beam. False once empty.
     bool updateGrenades(float seconds, const vec3_t& gravity, const projectileWorld_t& w);
     // Every live projectile back to the free list.
-    void clearLive();
-    int liveCount() const;
-    template <class F> void forEachLive(F&& f) {
-        for (grenade_t* g = live.next; g != &live; g = g->next) f(*g);
-    }
+    void clearLive() { pool.clear(); }
+    int liveCount() const { return pool.liveCount(); }
+    template <class F> void forEachLive(F&& f) { pool.forEachLive(f); }
 
 protected:
-    void allocPool();
-    grenade_t* takeFree();
-    void retire(grenade_t* g);
+    void allocPool() { pool.allocate(POOL_SIZE); }
+    grenade_t* takeFree() { return pool.take(); }
     void explode(grenade_t& g, const projectileWorld_t& w);
     void drawBillboards(const vec3_t& right, const vec3_t& up);
     // The table's values for this kind.
@@ -91,9 +89,7 @@ protected:
     virtual float launchSpeed() const = 0;
 
 private:
-    std::unique_ptr<grenade_t[]> pool;
-    grenade_t live;  // sentinel of the circular live list
-    grenade_t* freeList = nullptr;
+    effectPool_t<grenade_t> pool;
 };
 
 class pGrenSystemSimple_t final : public pGrenSystem_t {

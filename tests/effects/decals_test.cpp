@@ -88,7 +88,9 @@ TEST_F(Decals, LifeFadeAndRemovalFollowTheKind) {
         marks.update();
         const auto m = live();
         ASSERT_EQ(int(m.size()), row.live);
-        if (row.live) EXPECT_NEAR(m[0].alpha, row.alpha, 1e-5f);
+        if (row.live) {
+            EXPECT_NEAR(m[0].alpha, row.alpha, 1e-5f);
+        }
     }
 }
 

@@ -50,8 +50,12 @@ TEST_F(ParticleSystems, EachKindEmitsItsParticlesWhenStarted) {
         for (const particle_t& p : live) {
             EXPECT_NE(p.deathTime, STAMP_NEVER);
             EXPECT_TRUE(stampRemaining(p.deathTime, now()) > 0);
-            if (row.alpha >= 0) EXPECT_FLOAT_EQ(p.alpha, row.alpha);
-            if (row.factor >= -1) EXPECT_EQ(p.gravityFactor, row.factor);
+            if (row.alpha >= 0) {
+                EXPECT_FLOAT_EQ(p.alpha, row.alpha);
+            }
+            if (row.factor >= -1) {
+                EXPECT_EQ(p.gravityFactor, row.factor);
+            }
             EXPECT_LT(vec3Length(p.position - vec3_t(100, 200, 300)), 40.0f);
         }
     }

@@ -101,7 +101,9 @@ TEST_F(ProjectilesInTestbed, GrenadesBounceOffFloorWallsAndCeilingWithoutTunnell
         bool exploded = false;
         for (int frame = 0; frame < row.fps * 4 && !exploded; ++frame) {
             exploded = f.step(row.fps);
-            if (grenade_t* g = f.only()) ASSERT_TRUE(insideRoom(g->position)) << "frame " << frame;
+            if (grenade_t* g = f.only()) {
+                ASSERT_TRUE(insideRoom(g->position)) << "frame " << frame;
+            }
         }
         ASSERT_TRUE(exploded);
         EXPECT_TRUE(insideRoom(f.points[0]));
@@ -249,7 +251,9 @@ TEST_F(Projectiles, AParkedVehicleSetsOffGrenadesButNotMissiles) {
         f.manager.add(makeProjectileSystem(row.type), {0, 0, 0}, {0, 0, 0.01f}, true, 7);
         f.step(1000);
         EXPECT_EQ(f.step(1000), row.exploded);
-        if (row.type == PGREN_SMOKE) EXPECT_EQ(f.only(), nullptr) << "it burst all the same";
+        if (row.type == PGREN_SMOKE) {
+            EXPECT_EQ(f.only(), nullptr) << "it burst all the same";
+        }
     }
 }
 
