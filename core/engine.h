@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,7 +16,12 @@
 #include "core/gl_window.h"
 #include "core/engine_seams.h"
 #include "core/math3d.h"
+#include "core/music_player.h"
+#include "core/sound_slots.h"
 #include "core/player_snapshot.h"
+#include "graphics/decals.h"
+#include "graphics/particles.h"
+#include "graphics/projectiles.h"
 #include "graphics/studio_model.h"
 #include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
@@ -266,7 +272,9 @@ public:
     void loadModelsAndWeapons();
     bool isOutfitAllowed(int outfit) const;
     snSound sounds[SOUND_SLOT_COUNT];
-    // The fallback sample from "data/sound/error.wav": with the sound code.
+    snSample_t fallbackSound;  // "data/sound/error.wav", played by a slot whose file was not read
+    // One slot: its settings, the fallback and its file; false (one line in cerr.txt) when not read.
+    bool loadSoundSlot(int slot, const std::string& path, float minimumDistance, float attenuation);
 
     // --- Effects and world objects ---------------------------------------------------------
     pParticleManager_t* particles = nullptr;
@@ -278,6 +286,8 @@ public:
     std::vector<vec3_t> playerPositions;
     std::vector<DPNID> playerDpnids;
     std::vector<CPhysEnv*> parkedVehicles;  // owned; deleted by the destructor
+    // The particle, projectile and mark managers with their gravity, textures and pool (init).
+    void makeEffectManagers();
     unsigned vehicleTexture = 0;            // GL name of vehicleTextureObject
     glTexture_t* vehicleTextureObject = nullptr;
     texMan_t* textureManager = nullptr;

@@ -49,6 +49,7 @@ void Engine::frame() {
         runGamePass();
     }
     drawOverlay();
+    purgeStoppedVoices(*this);
 
     glMatrixMode(GL_MODELVIEW);
     ++framesRun;
@@ -74,7 +75,9 @@ void Engine::runGamePass() {
         playersSection_t lists(playersLock);
         traceFrameStep("listPlayersForEffects");
         listPlayersForEffects();
-        if (grenadeManager) grenadeManager->update();
+        if (grenadeManager)
+            grenadeManager->update(explosionPoints, explosionOwners, playerPositions, playerDpnids, players,
+                                   parkedVehicles);
     }
     if (inGame()) drawMap();
     drawParkedVehicles();

@@ -119,7 +119,6 @@ void Engine::init() {
     crosshair->size = config.crosshairSize + 1;
     hud = new hud_t;
     scoreBoard = new scoreBoard_t(dplayPeer, fonts[0]);
-    markManager = new mMarkManager_t;
 
     image_t jeep;
     loadImageFile(dataPath(DATA_VEHICLE_TEXTURE).c_str(), jeep);
@@ -130,10 +129,8 @@ void Engine::init() {
 
     delete energyBar;  // the destructor deletes it; a second init replaces it
     energyBar = new energyBar_t;
-    particles = new pParticleManager_t;
-    viewParticles = new pParticleManager_t;
-    grenadeManager = new pGrenadeManager_t;
     textureManager = new texMan_t;
+    makeEffectManagers();
 
     placeCamera(worldCamera, 0, 0, 90);
     placeCamera(viewCamera, 0, 0, 90);

@@ -15,14 +15,6 @@
 #include "map/coll_move.h"
 #include "map/world.h"
 
-// --- Sound slots and music -------------------------------------------------------------------
-void snSound::play() {}
-void snSound::playAt(float, float, float) {}
-Cmp3::Cmp3(void*) {}
-int Cmp3::init(void*) { return 0; }
-void Cmp3::handleEvents() {}
-void Engine::loadSounds() {}
-
 // --- Head-up display, crosshair, scoreboard, view model, camera shake -------------------------
 void hud_t::update() {}
 scoreBoard_t::scoreBoard_t(sessionPeer_t*, font_t*) {}
@@ -33,20 +25,6 @@ void Engine::drawInfoLine() {}
 void Engine::drawCrosshair() {}
 void Engine::drawViewModel() {}
 void Engine::updateCameraShake() {}
-
-// --- Effects ------------------------------------------------------------------------------------
-void pParticleManager_t::update(float) {}
-void pParticleManager_t::draw() {}
-void pGrenadeManager_t::update() {}
-void pGrenadeManager_t::draw() {}
-void pGrenadeManager_t::clear() {}
-void mMarkManager_t::update() {}
-void mMarkManager_t::draw() {}
-void mMarkManager_t::clear() {}
-void Engine::clearEffects() {
-    if (markManager) markManager->clear();
-    if (grenadeManager) grenadeManager->clear();
-}
 
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
@@ -79,27 +57,6 @@ void Engine::clearFlagCarriers() {}
 void returnCarriedFlagHome(uint32_t) {}
 int32_t localAccountId() { return 0; }
 
-// Sound slots.
-void playSoundRelative(snSound*) {}
-void playSoundAt(snSound*, const vec3_t&) {}
-void playSoundSlotAt(int, const vec3_t&) {}
-void setSoundListener(const vec3_t&, const vec3_t&) {}
-
-// Particles and decals.
-void emitPlayerBlood(Aplayer&) {}
-void addBloodSplats(const vec3_t&, const vec3_t&) {}
-void addShotMark(const vec3_t&, const vec3_t&) {}
-void addImpactBurst(const vec3_t&) {}
-void addWorldMuzzleFlash(const vec3_t&) {}
-void addViewMuzzleFlash(Aplayer&) {}
-void addHitParticles(Aplayer&, const vec3_t&) {}
-
-// Projectile manager.
-std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
-void launchProjectile(const projectileLaunch_t& launch) {
-    if (projectileLaunchWatcher) projectileLaunchWatcher(launch);
-}
-
 // Spawns.
 void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
 void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
@@ -111,18 +68,12 @@ void Engine::addDamageIndicator(float) {}
 // Vehicles.
 void Engine::blastParkedVehicles(const vec3_t&) {}
 
-// Vehicles, particle managers and animation of a player.
-void Aplayer::createVehicleAndParticles() {}
-void destroyVehicleAndParticles(Aplayer&) {}
+// The player's own vehicle, and the animation of a player.
+void createPlayerVehicle(Aplayer&) {}
+void destroyPlayerVehicle(Aplayer&) {}
 void Aplayer::updateAndDraw(float) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
-
-// Sounds, effects and the head-up display.
-void playSoundSlot(int) {}
-snSound* soundOfSlot(int) { return nullptr; }
-void emitPlayerSmoke(Aplayer&) {}
-void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
 
 // The account record.
 const char* accountName(const Engine&) { return nullptr; }

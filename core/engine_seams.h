@@ -5,25 +5,11 @@
 
 #include <vector>
 
+#include "core/math3d.h"
+
 class Aplayer;
 class sessionPeer_t;
 class font_t;
-
-// Sound slots: one sample with its play settings (stubs: silent).
-class snSound {
-public:
-    void play();
-    void playAt(float x, float y, float z);
-};
-constexpr int SOUND_SLOT_COUNT = 100;
-
-// The music player on the music decoder (stub: plays nothing).
-class Cmp3 {
-public:
-    explicit Cmp3(void* filterGraph);
-    int init(void* window);
-    void handleEvents();
-};
 
 // The player's account: the fields the frame and init use.
 struct account_t {
@@ -65,29 +51,10 @@ public:
     float energy = 100;
 };
 
-class pParticleManager_t {
-public:
-    void update(float frameSeconds);
-    void draw();
-};
-
-class pGrenadeManager_t {
-public:
-    void update();
-    void draw();
-    void clear();
-};
-
-class mMarkManager_t {
-public:
-    void update();
-    void draw();
-    void clear();
-};
-
 // A vehicle parked in the map (stub: stands still, draws nothing).
 class CPhysEnv {
 public:
+    vec3_t position;  // the body's centre (the projectiles' trigger reads it)
     void simulate(float dt);
     void draw();
 };

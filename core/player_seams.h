@@ -49,3 +49,6 @@ void pickSpawnPoint(World& world, vec3_t& out, bool gign, bool freeForAll);
 
 // The player's vehicle and particle manager, released with the player.
 void destroyVehicleAndParticles(Aplayer& player);
+// The vehicle half: the player's own vehicle, made with the particle manager and released with it.
+void createPlayerVehicle(Aplayer& player);
+void destroyPlayerVehicle(Aplayer& player);
