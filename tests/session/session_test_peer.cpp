@@ -85,13 +85,13 @@ sessionResult_t testPeer_t::host(uint16_t port, const std::string& password, uin
     return peer.Host(d, deviceAt(port), SESSION_OKTOQUERYFORADDRESSING);
 }
 
-sessionResult_t testPeer_t::join(uint16_t port, const std::string& password, int timeoutMs) {
+sessionResult_t testPeer_t::join(uint16_t port, const std::string& password, int timeoutMs, uint16_t devicePort) {
     sessionAppDesc_t d;
     d.applicationGuid = testApplication;
     d.password = password;
     size_t before = count(SESSION_MSG_CONNECT_COMPLETE);
     sessionHandle_t h = 0;
-    sessionResult_t r = peer.Connect(d, hostAt("127.0.0.1", port), deviceAt(0), nullptr, 0, nullptr, &h,
+    sessionResult_t r = peer.Connect(d, hostAt("127.0.0.1", port), deviceAt(devicePort), nullptr, 0, nullptr, &h,
                                      SESSION_OKTOQUERYFORADDRESSING);
     if (r != SESSION_PENDING) return r;
     if (!waitFor([&] {
@@ -151,6 +151,7 @@ sessionResult_t testPeer_t::handler(void* self, uint32_t msgId, void* msg) {
 }
 
 sessionResult_t testPeer_t::handle(uint32_t msgId, void* msg) {
+    if (before) before(msgId, msg);
     recorded_t rec;
     rec.msgId = msgId;
     sessionResult_t answer = SESSION_OK;

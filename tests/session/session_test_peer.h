@@ -44,7 +44,8 @@ public:
     sessionResult_t host(uint16_t port, const std::string& password = "", uint32_t maxPlayers = 0,
                          bool migrate = true);
     // Starts a connect and waits for its completion; returns the completion's result.
-    sessionResult_t join(uint16_t port, const std::string& password = "", int timeoutMs = 60000);
+    sessionResult_t join(uint16_t port, const std::string& password = "", int timeoutMs = 60000,
+                         uint16_t devicePort = 0);
     sessionResult_t close();
 
     // Waits, with the lock held for pred, until pred is true or the time runs out.
@@ -66,6 +67,8 @@ public:
     std::vector<std::vector<uint8_t>> from(uint32_t sender);
 
     std::function<void(uint32_t msgId, void* msg)> extra;  // runs inside the handler, after recording
+    // Runs inside the handler before anything is recorded, without the lock: it may block the dispatch.
+    std::function<void(uint32_t msgId, void* msg)> before;
 
 private:
     static sessionResult_t handler(void* self, uint32_t msgId, void* msg);
