@@ -1,4 +1,4 @@
-// collision_grid.cpp - building the collision grid of each project map: time, cells and list memory.
+// collision_grid.cpp - building the collision grid of each project map: time, cells, lists and their memory.
 #include <benchmark/benchmark.h>
 
 #include "bench_map.h"
@@ -17,14 +17,16 @@ void BM_BuildCollisionGrid(benchmark::State& state)
         benchmark::DoNotOptimize(w.grid);
     }
     const collGrid_t& g = *w.grid;
-    size_t entries = 0, bytes = sizeof g + g.cells.capacity() * sizeof(faceList_t);
-    for (const faceList_t& cell : g.cells) {
-        entries += cell.size();
-        bytes += cell.capacity() * sizeof(mapFace_t*);
+    size_t entries = 0;
+    size_t bytes = sizeof g + g.lists.capacity() * sizeof(faceList_t) + g.cellLists.capacity() * sizeof(uint32_t);
+    for (const faceList_t& list : g.lists) {
+        entries += list.size();
+        bytes += list.capacity() * sizeof(mapFace_t*);
     }
     state.SetLabel(maps[state.range(0)]);
     state.counters["faces"] = double(w.faces.size());
-    state.counters["cells"] = double(g.cells.size());
+    state.counters["cells"] = double(g.cellLists.size());
+    state.counters["lists"] = double(g.lists.size());
     state.counters["entries"] = double(entries);
     state.counters["bytes"] = double(bytes);
 }
