@@ -78,23 +78,37 @@ run_ctest() {
     ctest --test-dir "$dir" --output-on-failure -j "$jobs" --repeat until-pass:3 || status=1
 }
 
+# fuzz_one TARGET: one fuzzer for fuzz_seconds from its corpus; its log in build/fuzz/NAME.log.
+fuzz_one() {
+  local f="$1" name="${1##*/fuzz_}"
+  local corpus="fuzz/corpus/$name" work
+  work="$(mktemp -d)"
+  [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+  local rc=0
+  "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 "$work" > "build/fuzz/$name.log" 2>&1 || rc=$?
+  rm -rf "$work"
+  return $rc
+}
+
+# The fuzzers run side by side, half as many at a time as there are cores (each is one thread).
 run_fuzz() {
-  local fuzz_pass=0 fuzz_fail=0
+  local fuzz_pass=0 fuzz_fail=0 width=$(( jobs / 2 > 0 ? jobs / 2 : 1 ))
+  local pids=() names=()
   for f in build/fuzz/fuzz/fuzz_*; do
     [ -x "$f" ] || continue
-    local name="${f##*/fuzz_}"
-    local corpus="fuzz/corpus/$name"
-    local work
-    work="$(mktemp -d)"
-    [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-    echo "=== fuzz $name for ${fuzz_seconds}s"
-    if "$f" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 "$work" > "build/fuzz/$name.log" 2>&1; then
+    echo "=== fuzz ${f##*/fuzz_} for ${fuzz_seconds}s"
+    fuzz_one "$f" &
+    pids+=($!); names+=("${f##*/fuzz_}")
+    while [ "$(jobs -rp | wc -l)" -ge "$width" ]; do wait -n || true; done
+  done
+  for i in "${!pids[@]}"; do
+    if wait "${pids[$i]}"; then
       fuzz_pass=$((fuzz_pass + 1))
     else
       fuzz_fail=$((fuzz_fail + 1)); status=1
-      tail -n 40 "build/fuzz/$name.log"
+      echo "=== fuzz ${names[$i]} failed:"
+      tail -n 40 "build/fuzz/${names[$i]}.log"
     fi
-    rm -rf "$work"
   done
   echo "fuzz: $fuzz_pass passed, $fuzz_fail failed"
 }
