@@ -19,7 +19,6 @@ constexpr size_t kMaxPacket = 4096;        // every record fits; a larger datagr
 // behind a lost one count): small, it wedges a link under a legitimate burst. Memory per peer is
 // bounded by the dispatch queue's per-player bounds instead.
 constexpr size_t kMaxWaiting = 1024 * 1024;
-constexpr size_t kMaxHeld = 1024;
 constexpr size_t kPeerSlots = 128;
 constexpr uint8_t kChannels = 2;           // 0 reliable ordered, 1 unsequenced
 
@@ -220,7 +219,8 @@ void sessionCore_t::deliver(sessionMember_t& mem, const uint8_t* payload, size_t
     std::vector<uint8_t> bytes(payload, payload + size);
     if (mem.announced) {
         if (postReceive(mem.id, std::move(bytes), unsequenced) == OVERFLOWED) overflowed.push_back(mem.id);
-    } else if (mem.held.size() < kMaxHeld && mem.heldBytes + size <= tuning.queuedBytesPerPlayer) {
+    } else if (mem.held.size() < tuning.queuedRecordsPerPlayer && mem.heldBytes + size <= tuning.queuedBytesPerPlayer) {
+        // Not announced yet: held within the same bounds as the queue it goes to.
         mem.heldBytes += size;
         mem.held.push_back(std::move(bytes));
     } else if (!unsequenced) {

@@ -209,8 +209,9 @@ TEST(sessionFlood, playerThatOverflowsItsShareWithGuaranteedRecordsIsDisconnecte
                }();
     }, kDeadlineMs));
     EXPECT_LT(countTagged(*s.host, flooderId, 'G'), 1000u);
+    EXPECT_TRUE(player.waitFor([&] { return !player.names.count(flooderId); }, kDeadlineMs))
+        << "the host told its players";
     std::lock_guard<std::mutex> lock(player.mu);
-    EXPECT_FALSE(player.names.count(flooderId)) << "the host told its players";
     EXPECT_EQ(player.hostId, hostId);
 }
 
