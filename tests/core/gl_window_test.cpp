@@ -180,8 +180,9 @@ TEST_F(RealWindow, HeldKeyRepeatsWithoutReleases) {
     ASSERT_TRUE(sendUntil(window, "xdotool keydown 40", [&] { return window.keyDown['D']; }));
     int downs = 0, ups = 0;
     windowMessage_t m;
-    auto count = [&](int ms) {
-        for (int i = 0; i < ms / 10; ++i) {
+    // Counts the messages until enough() holds (a minute at most).
+    auto countUntil = [&](auto enough) {
+        for (const int64_t end = nowMs() + 60000; !enough() && nowMs() < end;) {
             while (window.window->peekMessage(m)) {
                 if (m.message == WM_KEYDOWN && m.wParam == 'D') ++downs;
                 if (m.message == WM_KEYUP && m.wParam == 'D') ++ups;
@@ -189,9 +190,10 @@ TEST_F(RealWindow, HeldKeyRepeatsWithoutReleases) {
             sleepMs(10);
         }
     };
-    count(1200);
+    countUntil([&] { return downs >= 3 || ups > 0; });
+    EXPECT_GE(downs, 3) << "no repeats";
     EXPECT_EQ(ups, 0) << downs << " repeats";
     ASSERT_EQ(std::system("xdotool keyup 40"), 0);
-    count(300);
+    countUntil([&] { return ups > 0; });
     EXPECT_EQ(ups, 1);
 }
