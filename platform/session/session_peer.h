@@ -23,7 +23,7 @@ struct sessionTuning_t {
     // A joiner without a link to an older player after meshReportMs asks the host to check that player;
     // the host drops a player that does not answer its check within checkAnswerMs.
     uint32_t meshReportMs = 3000;
-    uint32_t checkAnswerMs = 3000;
+    uint32_t checkAnswerMs = 5000;
     // Records of one player waiting for the message handler: unsequenced ones are dropped once half of
     // either bound is used; a reliable one past a bound ends that player's connection.
     size_t queuedRecordsPerPlayer = 4096;

@@ -297,9 +297,7 @@ TEST(sessionUnreachableClaim, playerThatAnswersNobodyIsDroppedAndTheJoinGoesOn) 
         }
     });
     ASSERT_TRUE(s.host->waitPlayers(2, kDeadlineMs));
-    sessionTuning_t tuning = loopbackTuning();
-    tuning.joinTimeoutMs = 10000;  // past the report and the host's check
-    testPeer_t joiner("joueur", tuning);
+    testPeer_t joiner("joueur");  // join time of the loopback tuning: 20 s
     ASSERT_EQ(joiner.start(), SESSION_OK);
     EXPECT_EQ(joiner.join(s.port), SESSION_OK);
     EXPECT_TRUE(s.host->waitFor([&] {
@@ -326,7 +324,7 @@ TEST(sessionUnreachableClaim, playerThatAnswersTheHostKeepsItsPlaceAndTheJoinerI
     ASSERT_EQ(member.start(), SESSION_OK);
     ASSERT_EQ(member.join(port, "", kDeadlineMs, memberPort), SESSION_OK);
     sessionTuning_t tuning = loopbackTuning();
-    tuning.joinTimeoutMs = 10000;  // past the report and the host's check
+    tuning.joinTimeoutMs = 12000;  // past the report (3 s) and the host's check (5 s more)
     tuning.deafToPorts = {memberPort};
     testPeer_t joiner("joueur", tuning);
     ASSERT_EQ(joiner.start(), SESSION_OK);
