@@ -23,6 +23,7 @@
 #include "graphics/particles.h"
 #include "graphics/projectiles.h"
 #include "graphics/studio_model.h"
+#include "network/refusal_log.h"
 #include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
@@ -338,6 +339,8 @@ public:
     // a null next is the empty list too.
     sessionEntry_t sessionSentinel;
     bool joinedDuel = false;  // joined a session in duel mode
+    // Refused game messages: one line a second per sender in the error stream (its own lock).
+    refusalLog_t refusedMessages;
 
     // --- Damage, death and the received queues (under playersLock) ----------------------------
     // Kill-sound counters of the death receiver and of the two local deaths that play one.

@@ -15,6 +15,7 @@
 #include "network/player_join.h"
 #include "network/receivers.h"
 #include "network/session_records.h"
+#include "platform/clock.h"
 #include "platform/session/session_peer.h"
 
 namespace {
@@ -59,6 +60,8 @@ void onCreatePlayerMessage(Engine& e, sessionMsgCreatePlayer_t& m) {
 
 void onDestroyPlayerMessage(Engine& e, sessionMsgDestroyPlayer_t& m) {
     auto* context = static_cast<playerContext_t*>(m.playerContext);
+    if (const uint32_t left = e.refusedMessages.forget(m.playerId))
+        std::cerr << "game messages from " << m.playerId << ": " << left << " more dropped" << std::endl;
     std::lock_guard<criticalSection_t> hold(e.playersLock);
     if (onDestroyPlayer(e, context ? context->name : "", m.playerId)) interlockedDecrement(e.playerCount);
     restartPlayersPulse(e);
@@ -101,7 +104,12 @@ void onReceiveMessage(Engine& e, const sessionMsgReceive_t& m) {
     netMessage_t message;
     const netRefusal_t refusal = decodeAnyNetMessage(m.data, m.size, message);
     if (refusal != NET_ACCEPTED) {
-        std::cerr << "game message from " << m.senderId << " dropped: " << netRefusalText(refusal) << std::endl;
+        uint32_t count = 0;
+        if (e.refusedMessages.note(m.senderId, nowMs(), count)) {
+            std::cerr << "game message from " << m.senderId << " dropped: " << netRefusalText(refusal);
+            if (count > 1) std::cerr << " (" << count << " dropped since the last line)";
+            std::cerr << std::endl;
+        }
         return;
     }
     dispatchRecord(e, message, m.senderId, context->name);
