@@ -50,10 +50,11 @@ Engine::~Engine() {
 }
 
 void Engine::shutdown() {
-    // Network first: the chat socket is closed and its receive thread and the web-service
-    // threads are waited for (with the chat and web-service code). Then what init made, each
+    // Network first: the chat socket is closed and its receive thread is waited for (with the
+    // chat code), and the web-service client's login thread and report worker end. Then what init made, each
     // pointer cleared, so that a second call or a partly made Engine is safe.
     chatSocket = 0;
+    webClient.stopThreads();
     if (textureManager) textureManager->clear();
     deleteOwned(textureManager);
     deleteOwned(vehicleTextureObject);

@@ -17,7 +17,8 @@
 #include "core/math3d.h"
 #include "core/player_snapshot.h"
 #include "graphics/studio_model.h"
-#include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
+#include "network/session_records.h"
+#include "network/xml_layer.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
 
@@ -317,12 +318,19 @@ public:
     bool lightningFlash = false;
 
     // --- Web service and lists ----------------------------------------------------------------
-    // webClient (xml_layer_t by value), gameServers (gameServer_t[150]), mapList and
-    // trackList (mediaList_t), tournaments, tournamentTeams: with the web-service code.
+    // The client is made with the Engine; init sets its host and offline flag, shutdown ends its
+    // login thread and report worker before the account goes. The lists are the main thread's;
+    // the account is shared (network/account.h says under which lock).
+    xml_layer_t webClient;
     account_t* account = nullptr;
     char macAddress[100] = {};
-    int loginResult = 0;
+    std::atomic<int> loginResult{0};  // written by the login thread before loginState 2
+    gameServer_t gameServers[GAME_SERVER_SLOTS] = {};
     int gameServerCount = 0;
+    mediaList_t mapList;
+    mediaList_t trackList;
+    std::vector<tournament_t> tournaments;
+    std::vector<team_t> tournamentTeams;
     int selectedMap = 0;
     int serverKey = 0;
     int tournamentKey = 0;

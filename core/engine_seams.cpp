@@ -51,6 +51,7 @@ void Engine::clearEffects() {
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
 void CPhysEnv::draw() {}
+CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendNetPlayerState() { return 0; }
@@ -76,9 +77,8 @@ void Engine::clearFlagCarriers() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
-// Flags and the account.
+// Flags.
 void returnCarriedFlagHome(uint32_t) {}
-int32_t localAccountId() { return 0; }
 
 // Sound slots.
 void playSoundRelative(snSound*) {}
@@ -124,18 +124,6 @@ void playSoundSlot(int) {}
 snSound* soundOfSlot(int) { return nullptr; }
 void emitPlayerSmoke(Aplayer&) {}
 void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
-
-// The account record.
-const char* accountName(const Engine&) { return nullptr; }
-int accountCamp(const Engine&) { return 0; }
-void setAccountOutfit(Engine&, int) {}
-void addAccountScore(Engine&, int) {}
-
-// The web service (never called in LAN mode).
-void registerHostedGame(Engine&) {}
-void joinRegisteredGame(Engine&) {}
-void startKillReport(Engine&, int32_t, int32_t, bool) {}
-void startGradeThread(Engine&) {}
 
 // Animation of a remote record on the dispatch thread.
 void advancePlayerAnimationState(Aplayer&, float) {}

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "core/math3d.h"
+
 class Aplayer;
 class sessionPeer_t;
 class font_t;
@@ -23,15 +25,6 @@ public:
     explicit Cmp3(void* filterGraph);
     int init(void* window);
     void handleEvents();
-};
-
-// The player's account: the fields the frame and init use.
-struct account_t {
-    int outfit = 0;
-    int gradeId = 0;
-    unsigned char gradeChanged = 0;
-    unsigned char gradeRose = 0;
-    unsigned char gradeUpdated = 0;
 };
 
 // The head-up display's state that the frame drives.
@@ -91,6 +84,10 @@ public:
     void simulate(float dt);
     void draw();
 };
+
+// A vehicle of the map's objects: built at the position with its forward and up axes and placed
+// there at rest, for the parked vehicles (stub: a vehicle that stands still).
+CPhysEnv* placeParkedVehicle(const vec3_t& position, const vec3_t& forward, const vec3_t& up);
 
 // The frame's calls of the player-state and chat-status senders (stubs: nothing is sent).
 int sendNetPlayerState();
