@@ -319,8 +319,11 @@ public:
 
     // --- Web service and lists ----------------------------------------------------------------
     // The client is made with the Engine; init sets its host and offline flag, shutdown ends its
-    // login thread and report worker before the account goes. The lists are the main thread's;
-    // the account is shared (network/account.h says under which lock).
+    // login thread and report worker before the account goes. Threads: the client's document
+    // only under webClient.busy (taken after playersLock, never before it); the account's
+    // fields that the login thread, the report worker or the dispatch thread touch only under
+    // account->lock, or atomic (network/account.h); loginResult and loginState are atomic. The
+    // lists below are the main thread's.
     xml_layer_t webClient;
     account_t* account = nullptr;
     char macAddress[100] = {};
