@@ -54,7 +54,9 @@ int32_t localAccountId() {
     return engine->account->id;
 }
 
+// Without an account record (an Engine that init did not set up) nothing goes to the web service.
 void registerHostedGame(Engine& e) {
+    if (!e.account) return;
     char rules[500] = {};
     if (e.inputBoxes.size() > BOX_GAME_RULES && e.inputBoxes[BOX_GAME_RULES])
         std::snprintf(rules, sizeof rules, "%s", e.inputBoxes[BOX_GAME_RULES]->text());
@@ -63,10 +65,15 @@ void registerHostedGame(Engine& e) {
                                          e.thirdPersonAllowed, e.headshotOnly, e.autoBalance);
 }
 
-void joinRegisteredGame(Engine& e) { e.participationId = e.webClient.joinserver(e.serverKey, e.account); }
-
-void startKillReport(Engine& e, int32_t shooterAccountId, int32_t shooterParticipation, bool headshot) {
-    startKillReport(&e.webClient, e.account, shooterAccountId, e.participationId, shooterParticipation, headshot);
+void joinRegisteredGame(Engine& e) {
+    if (e.account) e.participationId = e.webClient.joinserver(e.serverKey, e.account);
 }
 
-void startGradeThread(Engine& e) { startGradeThread(&e.webClient, e.account); }
+void startKillReport(Engine& e, int32_t shooterAccountId, int32_t shooterParticipation, bool headshot) {
+    if (e.account)
+        startKillReport(&e.webClient, e.account, shooterAccountId, e.participationId, shooterParticipation, headshot);
+}
+
+void startGradeThread(Engine& e) {
+    if (e.account) startGradeThread(&e.webClient, e.account);
+}

@@ -139,6 +139,12 @@ TEST_F(EngineWebService, AccountAsTheSessionSeesIt) {
     e->account = nullptr;
     EXPECT_EQ(accountName(*e), nullptr);
     EXPECT_EQ(localAccountId(), 0);
+    registerHostedGame(*e);
+    joinRegisteredGame(*e);
+    startKillReport(*e, 9, 4, true);
+    startGradeThread(*e);
+    e->webClient.waitReportsIdle();
+    EXPECT_TRUE(service.queries().empty()) << "nothing goes out without an account record";
     e->account = kept;
 }
 }  // namespace

@@ -34,8 +34,8 @@ protected:
         client.startLoginInfo(&loginResult, &account, chatHost, "0a1b2c3d4e5f");
         framesWhileRunning = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (client.loginState.load(std::memory_order_acquire) != 2) {
-            EXPECT_EQ(client.loginState.load(), 1);
+        for (int state; (state = client.loginState.load(std::memory_order_acquire)) != 2;) {
+            EXPECT_EQ(state, 1);
             clock.advanceMs(16);
             client.showPendingBoxes();
             ++framesWhileRunning;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -102,6 +103,28 @@ TEST_F(WebClient, EachMethodSendsItsKeys) {
     }
     EXPECT_EQ(logLines(), std::size(cases));
     EXPECT_TRUE(boxes.empty());
+
+    // Each log line, unscrambled, is the query the service received with the password's value
+    // left empty and every other key intact.
+    std::ifstream log(client.logPath);
+    const auto received = service.queries();
+    size_t i = 0;
+    for (std::string line; std::getline(log, line); ++i) {
+        ASSERT_LT(i, received.size());
+        std::string text;
+        ASSERT_TRUE(testWebService_t::unscramble(line, client.scrambleKey, text)) << line;
+        EXPECT_EQ(text.find("pw"), std::string::npos) << text;
+        values_t logged = testWebService_t::parseQuery(text);
+        values_t sent = received[i].values;
+        for (const char* key : {"LEPASS", "P"}) {
+            if (sent.count(key)) {
+                EXPECT_EQ(logged.at(key), "") << received[i].method;
+                logged.erase(key);
+                sent.erase(key);
+            }
+        }
+        EXPECT_EQ(logged, sent) << received[i].method;
+    }
 }
 
 TEST_F(WebClient, AccountCreationAndIdentification) {
