@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/adapter_list.h"
+#include "platform/paths.h"
 
 namespace {
 void writeHex(char* dest, const uint8_t* bytes, size_t n) {
@@ -24,7 +25,7 @@ constexpr size_t MAC_BYTES = 6;
 }  // namespace
 
 bool md5File(char* dest, const char* path) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
+    FILE* f = path ? openFile(path, "rb") : nullptr;  // data/ paths match case-insensitively
     if (!f) return false;
     md5_ctx ctx;
     md5_init(&ctx);
