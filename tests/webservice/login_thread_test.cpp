@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "network/xml_layer.h"
+
 #include "network/file_digest.h"
 #include "platform/clock.h"
 #include "web_client_fixture.h"
@@ -170,6 +172,24 @@ TEST_F(LoginThread, FailuresLeaveTheOutOfServiceBanner) {
     service.setAnswer("info_joueur", "<J><NAME>x</NAME></J>");
     EXPECT_EQ(login(), LOGIN_OK);
     EXPECT_EQ(std::string(account.banner), OUT_OF_SERVICE) << "no SCROLL";
+}
+
+TEST_F(LoginThread, CallersOfOtherThreadsTakeTurnsOnTheClient) {
+    service.setFailure(testWebService_t::ANSWER_SLOW);
+    service.slowMs = 100;
+    client.startLoginInfo(&loginResult, &account, chatHost, "");
+    startGradeThread(&client, &account);
+    startKillReport(&client, &account, 9, 1, 2, false);
+    std::thread dispatch([&] { EXPECT_EQ(client.joinserver(77, &account), 9); });
+    EXPECT_EQ(client.get_id("p", "w"), 42);
+    dispatch.join();
+    client.waitReportsIdle();
+    for (int state; (state = client.loginState.load()) != 2;) std::this_thread::yield();
+    EXPECT_EQ(loginResult.load(), LOGIN_OK);
+    EXPECT_EQ(service.queries().size(), 5u);
+    const int grade = account.gradeId.load();
+    EXPECT_TRUE(grade == 5 || grade == 6) << grade;  // whichever answer was stored last
+    client.loginState = 0;
 }
 
 TEST_F(LoginThread, OfflineFillsTheFixedAccount) {
