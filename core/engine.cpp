@@ -38,6 +38,7 @@ Engine::Engine() {
     std::memset(weaponAvailability, '*', sizeof weaponAvailability - 1);
     weaponAvailability[sizeof weaponAvailability - 1] = '\0';
     lastStatusTick = tickCount() + 5000;
+    webClient.serverCount = &gameServerCount;
     // Last, so that its stamps are the construction time.
     frameLimiter = new frameLimiter_t(config.fps);
 }

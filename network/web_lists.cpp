@@ -6,7 +6,6 @@
 #include <string>
 
 #include "core/data_files.h"
-#include "core/engine.h"
 #include "network/web_answers.h"
 #include "network/web_query.h"
 #include "network/xml_layer.h"
@@ -63,7 +62,7 @@ void xml_layer_t::get_mp3(account_t* account, mediaList_t* list) { mediaList(acc
 
 int xml_layer_t::get_server(gameServer_t* servers, account_t* account, int tournamentKey, int tournamentRound,
                             int* count) {
-    if (!count) count = engine ? &engine->gameServerCount : nullptr;
+    if (!count) count = serverCount;
     int scratch = 0;
     int& n = count ? *count : scratch;
     n = 0;

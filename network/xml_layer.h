@@ -117,6 +117,7 @@ public:
     // --- Settings the tests change ----------------------------------------------------------
     httpGetSettings_t http;
     std::string logPath = "XML_log.txt";
+    int* serverCount = nullptr;  // get_server's count when the caller gives none
     std::string dataRoot = "data";  // where the login's file checks ("data/...") are looked for
     char offlineServerIps[3][20] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
     // Shows a box (caption, text); the default is messageBox with an OK button.
@@ -150,7 +151,7 @@ public:
     void get_map(account_t* account, mediaList_t* list);
     void get_mp3(account_t* account, mediaList_t* list);
     // 0 when the list was filled (maybe empty), 1 when the request failed or had no root. count:
-    // the list's count (null: the Engine's gameServerCount).
+    // the list's count (null: serverCount, which the Engine points at its gameServerCount).
     int get_server(gameServer_t* servers, account_t* account, int tournamentKey, int tournamentRound,
                    int* count = nullptr);
 

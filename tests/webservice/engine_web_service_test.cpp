@@ -67,6 +67,13 @@ TEST_F(EngineWebService, HostedGameIsRegisteredAndJoined) {
     e->inputBoxes.clear();
 }
 
+TEST_F(EngineWebService, ServerListFillsTheEnginesCount) {
+    e->gameServerCount = 99;
+    EXPECT_EQ(e->webClient.get_server(e->gameServers, e->account, 0, 0), 0);
+    EXPECT_EQ(e->gameServerCount, 2);
+    EXPECT_STREQ(e->gameServers[1].ip, "10.0.0.6");
+}
+
 TEST_F(EngineWebService, ModeNumbersInTheirOrder) {
     const struct {
         bool ctf, duel, sniper, team;
