@@ -13,6 +13,7 @@
 #include "test_web_service.h"
 
 static void webRequestRoundTrip(benchmark::State& state) {
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
     tempDir dir;
     testWebService_t service;
     xml_layer_t client;

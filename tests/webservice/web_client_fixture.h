@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ protected:
     std::vector<std::string> boxes;  // "caption|text"
 
     void SetUp() override {
+        // The stand-in service is on the loopback: no proxy of the environment in between.
+        for (const char* v : {"http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
         ASSERT_GT(service.port(), 0);
         client.setHost(service.host().c_str());
         client.logPath = dir.file("XML_log.txt");
