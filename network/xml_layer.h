@@ -114,7 +114,7 @@ public:
     uint32_t scrambleKey = WEB_SCRAMBLE_KEY;
     domDocument_t doc;
 
-    // --- Settings the tests change ----------------------------------------------------------
+    // --- Settings (the Engine sets some, the tests others) -----------------------------------
     httpGetSettings_t http;
     std::string logPath = "XML_log.txt";
     int* serverCount = nullptr;  // get_server's count when the caller gives none
