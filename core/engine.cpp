@@ -43,6 +43,7 @@ Engine::Engine() {
     weaponAvailability[sizeof weaponAvailability - 1] = '\0';
     lastStatusTick = tickCount() + 5000;
     playersLock.setObserver(&tracePlayersLockTurn);
+    webClient.serverCount = &gameServerCount;
     // Last, so that its stamps are the construction time.
     frameLimiter = new frameLimiter_t(config.fps);
 }
@@ -56,10 +57,11 @@ Engine::~Engine() {
 }
 
 void Engine::shutdown() {
-    // Network first: the chat socket is closed and its receive thread and the web-service
-    // threads are waited for (with the chat and web-service code). Then what init made, each
+    // Network first: the chat socket is closed and its receive thread is waited for (with the
+    // chat code), and the web-service client's login thread and report worker end. Then what init made, each
     // pointer cleared, so that a second call or a partly made Engine is safe.
     chatSocket = 0;
+    webClient.stopThreads();
     if (textureManager) textureManager->clear();
     deleteOwned(textureManager);
     deleteOwned(vehicleTextureObject);

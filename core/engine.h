@@ -25,6 +25,7 @@
 #include "graphics/studio_model.h"
 #include "network/refusal_log.h"
 #include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
+#include "network/xml_layer.h"
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
 
@@ -363,12 +364,22 @@ public:
     bool lightningFlash = false;
 
     // --- Web service and lists ----------------------------------------------------------------
-    // webClient (xml_layer_t by value), gameServers (gameServer_t[150]), mapList and
-    // trackList (mediaList_t), tournaments, tournamentTeams: with the web-service code.
+    // The client is made with the Engine; init sets its host and offline flag, shutdown ends its
+    // login thread and report worker before the account goes. Threads: the client's document
+    // only under webClient.busy (taken after playersLock, never before it); the account's
+    // fields that the login thread, the report worker or the dispatch thread touch only under
+    // account->lock, or atomic (network/account.h); loginResult and loginState are atomic. The
+    // lists below are the main thread's.
+    xml_layer_t webClient;
     account_t* account = nullptr;
     char macAddress[100] = {};
-    int loginResult = 0;
+    std::atomic<int> loginResult{0};  // written by the login thread before loginState 2
+    gameServer_t gameServers[GAME_SERVER_SLOTS] = {};
     int gameServerCount = 0;
+    mediaList_t mapList;
+    mediaList_t trackList;
+    std::vector<tournament_t> tournaments;
+    std::vector<team_t> tournamentTeams;
     int selectedMap = 0;
     int serverKey = 0;
     int tournamentKey = 0;

@@ -14,6 +14,7 @@ void Engine::frame() {
 
     // Timed jobs.
     runGradeNews();
+    webClient.showPendingBoxes();
     runSuicideCountdown();
     runStorm();
     if (hud) {

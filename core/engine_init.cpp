@@ -88,8 +88,9 @@ void Engine::init() {
     explosionOwners.clear();
     damageMode = DAMAGE_FRIENDLY;
     mouseYSign = 1;
-    // The session's address objects and the web-service client's offline flag are set here
-    // by their own code as it lands.
+    // The session's address objects are set here by their own code as it lands.
+    webClient.offline = config.debug;
+    webClient.setHost(config.webHost);
     mouseScale = float(config.mouseSensitivity / 1000.0);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);

@@ -29,6 +29,7 @@ void Engine::updateCameraShake() {}
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
 void CPhysEnv::draw() {}
+CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
@@ -53,9 +54,8 @@ void Engine::clearFlagCarriers() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
-// Flags and the account.
+// Flags.
 void returnCarriedFlagHome(uint32_t) {}
-int32_t localAccountId() { return 0; }
 
 // Spawns.
 void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
@@ -75,17 +75,6 @@ void Aplayer::updateAndDraw(float) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
 
-// The account record.
-const char* accountName(const Engine&) { return nullptr; }
-int accountCamp(const Engine&) { return 0; }
-void setAccountOutfit(Engine&, int) {}
-void addAccountScore(Engine&, int) {}
-
-// The web service (never called in LAN mode).
-void registerHostedGame(Engine&) {}
-void joinRegisteredGame(Engine&) {}
-void startKillReport(Engine&, int32_t, int32_t, bool) {}
-void startGradeThread(Engine&) {}
 
 // Animation of a remote record on the dispatch thread.
 void advancePlayerAnimationState(Aplayer&, float) {}

@@ -11,13 +11,6 @@ class Aplayer;
 class sessionPeer_t;
 class font_t;
 
-// The player's account: the fields the frame and init use.
-struct account_t {
-    int outfit = 0;
-    int gradeId = 0;
-    unsigned char gradeChanged = 0;
-    unsigned char gradeRose = 0;
-    unsigned char gradeUpdated = 0;
 };
 
 // The head-up display's state that the frame drives.
@@ -58,6 +51,10 @@ public:
     void simulate(float dt);
     void draw();
 };
+
+// A vehicle of the map's objects: built at the position with its forward and up axes and placed
+// there at rest, for the parked vehicles (stub: a vehicle that stands still).
+CPhysEnv* placeParkedVehicle(const vec3_t& position, const vec3_t& forward, const vec3_t& up);
 
 // The frame's call of the chat-status sender (stub: nothing is sent).
 int sendChatStatus();

@@ -106,7 +106,10 @@ bool onCreatePlayer(Engine& e, const char* name, uint32_t dpnid) {
         e.leaveRequested = false;
         const bool online = !e.config.debug && !e.lanMode;
         if (e.isHost) {
-            if (online) registerHostedGame(e);
+            if (online) {
+                registerHostedGame(e);
+                joinRegisteredGame(e);  // the host takes part in its own game too
+            }
             e.screenState = 51;
         } else if (online) {
             joinRegisteredGame(e);
