@@ -38,6 +38,7 @@ void addLine(Cchat* box, const char* text, int colour) {
 // What the three local deaths share: dead, the camera's target, then the flag or the round.
 void startLocalDeath(Engine& e, Aplayer& me) {
     me.dead = true;
+    e.localRespawnPending = false;  // a respawn asked for before this death is not carried out
     e.followDpnid = e.pickFollowTarget();
     if (e.modeCtf)
         returnCarriedFlagHome(e.localDpnid);

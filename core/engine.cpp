@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/energy_bar.h"
 #include "core/frame_limiter.h"
 #include "graphics/bouton.h"
 #include "graphics/chat_box.h"

@@ -36,6 +36,7 @@ void Engine::frame() {
     traceFrameStep("downloadStep");
     downloadStep();
     runRoundCountdown();
+    runRequestedRespawn();
 
     if (menuMode) {
         glMatrixMode(GL_MODELVIEW);

@@ -23,7 +23,7 @@ int Cmp3::init(void*) { return 0; }
 void Cmp3::handleEvents() {}
 void Engine::loadSounds() {}
 
-// --- Head-up display, crosshair, scoreboard, view model, camera shake -------------------------
+// --- Head-up display, crosshair, scoreboard -------------------------
 void hud_t::update() {}
 scoreBoard_t::scoreBoard_t(sessionPeer_t*, font_t*) {}
 void scoreBoard_t::draw(int, int, const std::vector<Aplayer*>&, int, int, bool, bool, bool, int, int, int, bool, bool,
@@ -31,8 +31,6 @@ void scoreBoard_t::draw(int, int, const std::vector<Aplayer*>&, int, int, bool, 
 void Engine::drawHud() {}
 void Engine::drawInfoLine() {}
 void Engine::drawCrosshair() {}
-void Engine::drawViewModel() {}
-void Engine::updateCameraShake() {}
 
 // --- Effects ------------------------------------------------------------------------------------
 void pParticleManager_t::update(float) {}
@@ -94,6 +92,9 @@ void addImpactBurst(const vec3_t&) {}
 void addWorldMuzzleFlash(const vec3_t&) {}
 void addViewMuzzleFlash(Aplayer&) {}
 void addHitParticles(Aplayer&, const vec3_t&) {}
+void addMarkOfKind(int, float, const vec3_t&, const vec3_t&) {}
+void addBoomParticles(const vec3_t&, const vec3_t&) {}
+void addBurstParticles(const vec3_t&, const vec3_t&) {}
 
 // Projectile manager.
 std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
@@ -101,21 +102,15 @@ void launchProjectile(const projectileLaunch_t& launch) {
     if (projectileLaunchWatcher) projectileLaunchWatcher(launch);
 }
 
-// Spawns.
-void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
-void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
-void Engine::respawnPlayer(int) {}
-
 // Damage and death, head-up display.
 void Engine::addDamageIndicator(float) {}
 
 // Vehicles.
 void Engine::blastParkedVehicles(const vec3_t&) {}
 
-// Vehicles, particle managers and animation of a player.
+// Vehicles and particle managers of a player.
 void Aplayer::createVehicleAndParticles() {}
 void destroyVehicleAndParticles(Aplayer&) {}
-void Aplayer::updateAndDraw(float) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
 
@@ -136,9 +131,6 @@ void registerHostedGame(Engine&) {}
 void joinRegisteredGame(Engine&) {}
 void startKillReport(Engine&, int32_t, int32_t, bool) {}
 void startGradeThread(Engine&) {}
-
-// Animation of a remote record on the dispatch thread.
-void advancePlayerAnimationState(Aplayer&, float) {}
 
 // Capture the flag, duel rounds and the weapon choice.
 void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}

@@ -60,11 +60,6 @@ public:
               bool thirdPersonAllowed, bool headshotOnly, bool autoBalance);
 };
 
-class energyBar_t {
-public:
-    float energy = 100;
-};
-
 class pParticleManager_t {
 public:
     void update(float frameSeconds);

@@ -118,14 +118,15 @@ TEST_F(EngineFrame, GameFrameRunsThePassInOrderWithSeparateLockSections) {
         "lock", "hud_t::update", "unlock", "updateCameraShake", "lock", "countDuelTeams", "unlock",
         "handleCommandKeys", "downloadStep", "handlePlayerControls", "stepLocalPlayer", "lock",
         "listPlayersForEffects", "unlock", "drawMap", "lock", "drawPlayerPass", "unlock", "drawEffects",
-        "drawViewModel", "playFootsteps", "fireLocalShot", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
+        "drawViewModel", "lock", "unlock", "playFootsteps", "fireLocalShot", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
         "drawCrosshair", "drawInfoLine", "lock", "drawHud", "unlock", "lock", "scoreBoard_t::draw", "unlock",
         "swapBuffers"};
     EXPECT_EQ(untimed(trace.steps()), expected);
     int sections = 0;
     EXPECT_TRUE(sectionsNeverNest(trace.steps(), &sections));
-    // All but the dead player's section, which the local player's step takes when dead.
-    EXPECT_EQ(sections, 7);
+    // All but the dead player's section, which the local player's step takes when dead; the
+    // first-person weapon's section is taken even when there is no local player to draw.
+    EXPECT_EQ(sections, 8);
     EXPECT_FALSE(e->cameraOutside);
 }
 

@@ -107,10 +107,10 @@ TEST_F(TimedJobs, DuelRoundIsSettledFromTheLivingPlayersOfEachTeam) {
     } rows[] = {
         {{3, 3, 0, 0}, {}},                                   // only GIGN, all living: nothing
         {{2, 0, 0, 0}, {}},                                   // only GIGN, all dead: nothing
-        {{2, 1, 1, 0}, {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer"}},
-        {{2, 0, 2, 1}, {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer"}},
+        {{2, 1, 1, 0}, {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer", "lock", "unlock"}},
+        {{2, 0, 2, 1}, {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer", "lock", "unlock"}},
         {{1, 0, 1, 0},
-         {"GAMEEVENT_TERRO_WINS", "GAMEEVENT_GIGN_WINS", "clearEffects", "respawnPlayer"}},  // both wiped out
+         {"GAMEEVENT_TERRO_WINS", "GAMEEVENT_GIGN_WINS", "clearEffects", "respawnPlayer", "lock", "unlock"}},  // both wiped out
         {{2, 1, 2, 1}, {}},                                   // both still fighting
         {{0, 0, 0, 0}, {}},
     };
@@ -275,10 +275,10 @@ TEST(DuelCount, LivingPlayersOfEachTeamDecideTheRound) {
         {{{TEAM_GIGN, false, 1}, {TEAM_GIGN, false, 2}}, {}},
         // One dead TERRO as the only TERRO: GIGN wins.
         {{{TEAM_GIGN, false, 1}, {TEAM_TERRO, true, 8}},
-         {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer"}},
+         {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer", "lock", "unlock"}},
         // Outfit 29 does not count as living.
         {{{TEAM_GIGN, false, 29}, {TEAM_TERRO, false, 8}},
-         {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer"}},
+         {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer", "lock", "unlock"}},
     };
     frameTraceRecorder trace;
     for (const row_t& r : rows) {
