@@ -12,6 +12,7 @@
 #include "core/random.h"
 #include "mdl_fixture.h"
 #include "players_fixture.h"
+#include "weapon_files.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ const std::vector<std::pair<std::string, int>> VIEW_SEQUENCES = {
 
 const char* label(const Model_MDL& m, int sequence) { return m.file()->sequences[size_t(sequence)].label; }
 
-// A weapon's two models with the given files and the values and pace loading gives them.
-void giveWeaponFiles(Model_MDL weaponModels[56], int weapon, const Model_MDL& third, const Model_MDL& first) {
-    arme_t records[WEAPON_COUNT];
-    buildWeaponRecords(records);
-    weaponModels[weapon] = third;
-    weaponModels[WEAPON_COUNT + weapon] = first;
-    copyWeaponRecordIntoModels(records[weapon], weaponModels[weapon], weaponModels[WEAPON_COUNT + weapon]);
-    weaponModels[WEAPON_COUNT + weapon].setShootSpeed(records[weapon].cadence);
-    weaponModels[WEAPON_COUNT + weapon].setReloadSpeed(records[weapon].temps_recharge);
-}
 
 class fixedDraw {
 public:
@@ -289,10 +280,7 @@ TEST(RealOutfitAnimation, ShootReloadAndDeathOnTheAgtxOutfitWithTheUsp) {
     Aplayer& me = e.local();
     me.dead = false;
     me.visible = false;
-    Model_MDL third, first;
-    third.attachFiles(readModelFiles("data/weapons/ext/p_USP.mdl"), false);
-    first.attachFiles(readModelFiles("data/weapons/int/v_USP.mdl"), false);
-    giveWeaponFiles(e->weaponModels, USP, third, first);
+    giveWeaponDataFiles(e->weaponModels, USP, "USP");
     me.selectWeapon(USP, e->weaponModels);
     me.bodyModel.attachFiles(readModelFiles("data/model/tenues/equipe1/agtx.mdl"), false);
     std::strcpy(me.bodyAnim, "aim");
