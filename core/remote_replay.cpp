@@ -45,6 +45,14 @@ int positiveModulo(int x, int m) {
     return r < 0 ? r + m : r;
 }
 
+bool finiteVector(const vec3_t& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool finiteState(const playerSnapshot_t& s) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(s.position[i]) || !std::isfinite(s.angles[i])) return false;
+    return std::isfinite(s.headPitch);
+}
+
 }  // namespace
 
 void Aplayer::replayRemote(float dt, remotePlayerQueues_t& queues) {
@@ -73,9 +81,11 @@ void Aplayer::replayRemote(float dt, remotePlayerQueues_t& queues) {
             f = 1;
             break;
         }
-        fromSnapshot = toSnapshot;
-        toSnapshot = queued.front();
+        const playerSnapshot_t next = queued.front();
         queued.pop_front();
+        if (!finiteState(next)) continue;  // a peer's state that would give NaN: dropped
+        fromSnapshot = toSnapshot;
+        toSnapshot = next;
         replayClock -= replayInterval;
         replayInterval = std::max(MIN_INTERVAL, secondsBetween(fromSnapshot.tick, toSnapshot.tick));
         f = replayClock / replayInterval;
@@ -162,6 +172,10 @@ void Aplayer::replayShots(uint32_t replayTime, std::deque<netImpact_t>& events) 
         }
         const netImpact_t& e = *it;
         const vec3_t p = e.point, b = e.origin, c = e.direction;
+        if (!finiteVector(p) || !finiteVector(b) || !finiteVector(c)) {  // a peer's record that would give NaN
+            it = events.erase(it);
+            continue;
+        }
         if (e.hitFlag != NET_HIT_SKY) {
             addMarkOfKind(e.hitFlag, 3, p, c);
             addBoomParticles(p, c * -1.0f);

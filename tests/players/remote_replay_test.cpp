@@ -212,6 +212,19 @@ TEST_F(RemoteReplay, HostileTicksFramesAndSequencesStayFiniteAndValid) {
             ASSERT_LE(fresh.footstepInterval, 3000) << r.what;
         }
     }
+    // A state whose position or angle is not a number is dropped: the player stays where it was.
+    {
+        remotePlayerQueues_t queue;
+        queue.keepDead = false;
+        playerSnapshot_t bad = state(1200, std::nanf("")), badYaw = state(1250, 5, INFINITY);
+        queue.snapshots = {state(1000, 0), state(1100, 10), bad, badYaw};
+        Aplayer fresh;
+        fresh.isLocal = false;
+        for (int i = 0; i < 60; ++i) fresh.replayRemote(0.05f, queue);
+        EXPECT_TRUE(queue.snapshots.empty());
+        EXPECT_FLOAT_EQ(fresh.position[0], 10);
+        EXPECT_TRUE(std::isfinite(fresh.angles[1]));
+    }
     // An empty body (its outfit failed to load): no frame count to divide by.
     Aplayer empty;
     empty.isLocal = false;
