@@ -66,7 +66,7 @@ void Aplayer::advanceAnimationState(float seconds) {
     bodyModel.shootFrameCount = weaponModel.shootFrameCount;
     if (drawType == 1) return;
     if (!isLocal) {
-        static remotePlayerQueues_t noQueues;  // without an Engine (never filled)
+        thread_local remotePlayerQueues_t noQueues;  // without an Engine (never filled)
         replayRemote(seconds, engine ? engine->remoteQueues[this] : noQueues);
         return;
     }
