@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "mdl_fixture.h"
+#include "core/teams.h"
+#include "network/receivers.h"
 #include "players_fixture.h"
 
 namespace {
@@ -312,4 +314,31 @@ TEST_F(RemoteReplay, ShotsAreReplayedWhenTheirTimeComesInListOrder) {
     EXPECT_EQ(q.shotEvents.size(), 1u) << "a tick just after the wrap is later";
     p.replayShots(10, q.shotEvents);
     EXPECT_TRUE(q.shotEvents.empty());
+}
+
+TEST(RemoteReplayThroughTheReceiver, StatesQueuedByTheReceiverMoveTheRecordInItsUpdate) {
+    engineWithPlayers e;
+    static const auto body = readStudioFiles("data/model/tenues/equipe1/agtx.mdl", readStudioFileFromDisk);
+    for (Model_MDL& m : e->outfitModels) m.attachFiles(body, true);
+    Aplayer* other = e.addPlayer(7, TEAM_TERRO);
+    other->bodyModel = e->outfitModels[0];
+    other->visible = false;
+    engine = &*e;
+    for (uint32_t i = 0; i < 4; ++i) {
+        netLocalPlayer_t sent;
+        sent.dead = false;
+        sent.running = true;
+        sent.position = vec3_t(100 + 10 * float(i), 50, 0);
+        sent.sequenceA = 1;  // run
+        sent.frameA = float(2 * i);
+        onNetPlayerState(*e, buildNetPlayerState(sent, 5000 + 100 * i), 7);
+    }
+    ASSERT_EQ(e->remoteQueues[other].snapshots.size(), 4u);
+    for (int frame = 0; frame < 60; ++frame) other->updateAndDraw(0.016f);
+    engine = nullptr;
+    EXPECT_TRUE(e->remoteQueues[other].snapshots.empty());
+    EXPECT_FLOAT_EQ(other->position.x, 130) << "at the last state once the queue is played";
+    EXPECT_FLOAT_EQ(other->position.y, 50);
+    EXPECT_FALSE(other->dead);
+    EXPECT_STREQ(other->bodyModel.file()->sequences[size_t(other->bodyModel.sequenceA)].label, "run");
 }
