@@ -133,5 +133,9 @@ private:
 // gets the next of the list it has (the drawn name when it has none).
 const char* randomDeathSequence(const Model_MDL* model = nullptr);
 
+// The animation state of a record advanced by that many seconds, without posing a model or drawing:
+// safe on the session's dispatch thread (player creation).
+void advancePlayerAnimationState(Aplayer& player, float seconds);
+
 // Whether the weapon is one of the four explosives, which fly as projectiles.
 bool isExplosiveWeapon(const char* weaponName);

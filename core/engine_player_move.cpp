@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "core/engine_seams.h"
 #include "core/player_seams.h"
+#include "core/spawns.h"
 #include "core/frame_limiter.h"
 #include "core/look_at.h"
 #include "core/teams.h"

@@ -7,7 +7,6 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_seams.h"
 #include "core/player_seams.h"
 #include "core/random.h"
 

@@ -49,8 +49,5 @@ void launchProjectile(const projectileLaunch_t& launch);
 // Called with every launch while set (tests watch the hand-over with it).
 extern std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
 
-// A spawn point of the map's lists.
-void pickSpawnPoint(World& world, vec3_t& out, bool gign, bool freeForAll);
-
 // The player's vehicle and particle manager, released with the player.
 void destroyVehicleAndParticles(Aplayer& player);

@@ -8,7 +8,7 @@
 #include "core/engine.h"
 #include "core/frame_trace.h"
 #include "core/player_lookup.h"
-#include "core/player_seams.h"
+#include "core/spawns.h"
 #include "core/random.h"
 #include "core/teams.h"
 #include "core/weapons_table.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/energy_bar.h"
-#include "core/player_seams.h"
+#include "core/spawns.h"
 #include "core/random.h"
 #include "core/teams.h"
 #include "core/weapons_table.h"
