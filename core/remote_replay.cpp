@@ -66,6 +66,8 @@ void Aplayer::replayRemote(float dt, remotePlayerQueues_t& queues) {
     // Never negative: a replay ahead of its newest state does not run backwards.
     const float lag = std::max(0.0f, secondsBetween(fromSnapshot.tick, newest) - replayClock);
     replayClock += dt * (1 + lag);
+    // The first states are taken at once: until then the record shows where its join put it.
+    if (!replayStarted && !queued.empty()) replayClock = std::max(replayClock, 2 * replayInterval);
     float f = replayClock / replayInterval;
 
     const float speed = deltaLength / (replayInterval * 40);
@@ -84,6 +86,11 @@ void Aplayer::replayRemote(float dt, remotePlayerQueues_t& queues) {
         const playerSnapshot_t next = queued.front();
         queued.pop_front();
         if (!finiteState(next)) continue;  // a peer's state that would give NaN: dropped
+        if (!replayStarted) {
+            // The first state makes a pair of its own, alive or dead as it says: no slide from the origin.
+            toSnapshot = next;
+            if (!next.dead) queues.keepDead = false;
+        }
         fromSnapshot = toSnapshot;
         toSnapshot = next;
         replayClock -= replayInterval;

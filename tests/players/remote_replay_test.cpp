@@ -342,3 +342,37 @@ TEST(RemoteReplayThroughTheReceiver, StatesQueuedByTheReceiverMoveTheRecordInIts
     EXPECT_FALSE(other->dead);
     EXPECT_STREQ(other->bodyModel.file()->sequences[size_t(other->bodyModel.sequenceA)].label, "run");
 }
+
+TEST(RemoteReplayFirstStates, AJoinedRecordShowsItsFirstStateAtOnceWithoutSlidingFromTheOrigin) {
+    struct row_t {
+        const char* what;
+        uint32_t tick;
+        bool dead;
+    } rows[] = {
+        {"alive, a sender up for an hour", 3'600'000, false},
+        {"dead when it joined", 3'600'000, true},
+        {"ticks past the signed range", 0x90000000u, false},
+    };
+    for (const row_t& r : rows) {
+        Aplayer p;
+        p.isLocal = false;
+        remotePlayerQueues_t q;  // keepDead until a state says otherwise
+        playerSnapshot_t s = state(r.tick, 500);
+        s.position[1] = 40;
+        s.dead = r.dead;
+        q.snapshots = {s};
+        p.replayRemote(0.016f, q);
+        EXPECT_FLOAT_EQ(p.position[0], 500) << r.what;
+        EXPECT_FLOAT_EQ(p.position[1], 40) << r.what;
+        EXPECT_EQ(p.dead, r.dead) << r.what;
+        playerSnapshot_t next = s;
+        next.tick += 100;
+        next.position[0] = 510;
+        q.snapshots = {next};
+        for (int i = 0; i < 20; ++i) {
+            p.replayRemote(0.016f, q);
+            EXPECT_GE(p.position[0], 500) << r.what;
+        }
+        EXPECT_FLOAT_EQ(p.position[0], 510) << r.what;
+    }
+}
