@@ -127,6 +127,15 @@ TEST_F(RemoteReplay, AnglesTakeTheShortWayRound) {
         p.interpolate(0.5f);
         EXPECT_FLOAT_EQ(p.angles[1], r.from + 0.5f * float(r.delta));
     }
+    // The aim's pitch and the body's turn follow the pair too.
+    playerSnapshot_t a = state(1000, 0), b = state(1100, 0);
+    a.headPitch = 12.5, b.headPitch = -20;
+    a.angles[2] = -30, b.angles[2] = 30;
+    between(a, b);
+    EXPECT_EQ(p.headPitchDelta, -32) << "whole degrees";
+    p.interpolate(0.5f);
+    EXPECT_FLOAT_EQ(p.bodyModel.headPitch, 12.5f - 16);
+    EXPECT_FLOAT_EQ(p.angles[2], 0);
 }
 
 TEST_F(RemoteReplay, FramesAreUnwrappedAlongThePlayDirectionAndByTheDistanceTravelled) {
