@@ -40,6 +40,7 @@ void addLine(Cchat* box, const char* text, int colour) {
 void startLocalDeath(Engine& e, Aplayer& me, float respawnDelay) {
     e.respawnDelay = respawnDelay;
     me.dead = true;
+    e.localRespawnPending = false;  // a respawn asked for before this death is not carried out
     e.followDpnid = e.pickFollowTarget();
     if (e.modeCtf)
         returnCarriedFlagHome(e.localDpnid);

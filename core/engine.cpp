@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/aplayer.h"
+#include "core/energy_bar.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/player_array.h"

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,7 @@ class gameSender_t;
 class AFlag;
 class Cchat;
 class CPhysEnv;
+class energyBar_t;
 class font_t;
 class news_ticker;
 class bouton;
@@ -191,7 +193,7 @@ public:
     float respawnDelay = 0;
     DPNID followDpnid = 0;
     float shakeOffset = 0;
-    float shakeTime = 0;
+    float shakeTime = 7;  // expired: no shake until a blast sets it to 1
     bool zoomActive = false;
     bool thirdPersonView = false;
     // Kept by the local player's step from frame to frame (never reset between games).
@@ -234,8 +236,16 @@ public:
     void onLocalPlayerKilled();
     void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
     void addDamageIndicator(float angle);
+    // Spawns and respawn: each takes playersLock itself. A respawn of the local player asked for
+    // on another thread than the frame's is carried out by the frame's next runRequestedRespawn;
+    // a local death before then cancels it.
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
+    void runRequestedRespawn();
+    void respawnUnderLock(int index);
+    bool freeForAllSpawns() const;  // no mode flag and the normal friendly-fire rule
+    std::thread::id frameThread = std::this_thread::get_id();  // the thread that made the Engine runs its frames
+    std::atomic<bool> localRespawnPending{false};
 
     // --- Players and rules (players and playerCount under playersLock) --------------------
     playerArray_t players;

@@ -40,6 +40,7 @@ void Engine::frame() {
     traceFrameStep("downloadStep");
     downloadStep();
     runRoundCountdown();
+    runRequestedRespawn();
 
     if (menuMode) {
         glMatrixMode(GL_MODELVIEW);

@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "core/data_files.h"
+#include "core/energy_bar.h"
 #include "core/engine.h"
 #include "core/frame_trace.h"
 #include "graphics/chat_box.h"

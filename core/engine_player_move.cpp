@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "core/engine_seams.h"
 #include "core/player_seams.h"
+#include "core/spawns.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/look_at.h"
@@ -109,9 +110,8 @@ void Engine::stepLocalPlayerOnFoot() {
     vec3_t position = moveCamera.position;
 
     if ((cameraOutside && tickCount() - lastInsideTick > 1000) || position.z < -4096) {
-        const bool freeForAll = !modeCtf && !modeDuel && !modeSniper && !modeTeam && damageMode == DAMAGE_NORMAL;
         vec3_t spawn;
-        pickSpawnPoint(world, spawn, me->team == TEAM_GIGN, freeForAll);
+        pickSpawnPoint(world, spawn, me->team == TEAM_GIGN, freeForAllSpawns());
         moveCamera.position = me->position = position = spawn;
         onGround = true;
     }

@@ -23,8 +23,6 @@ void scoreBoard_t::draw(int, int, const std::vector<Aplayer*>&, int, int, bool, 
 void Engine::drawHud() {}
 void Engine::drawInfoLine() {}
 void Engine::drawCrosshair() {}
-void Engine::drawViewModel() {}
-void Engine::updateCameraShake() {}
 
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
@@ -56,11 +54,10 @@ void Engine::clearFlagCarriers() {}
 
 // Flags.
 void returnCarriedFlagHome(uint32_t) {}
-
-// Spawns.
-void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
-void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
-void Engine::respawnPlayer(int) {}
+// Marks and particles of a replayed shot.
+void addMarkOfKind(int, float, const vec3_t&, const vec3_t&) {}
+void addBoomParticles(const vec3_t&, const vec3_t&) {}
+void addBurstParticles(const vec3_t&, const vec3_t&) {}
 
 // Damage and death, head-up display.
 void Engine::addDamageIndicator(float) {}
@@ -68,16 +65,12 @@ void Engine::addDamageIndicator(float) {}
 // Vehicles.
 void Engine::blastParkedVehicles(const vec3_t&) {}
 
-// The player's own vehicle, and the animation of a player.
+// The player's own vehicle.
 void createPlayerVehicle(Aplayer&) {}
 void destroyPlayerVehicle(Aplayer&) {}
-void Aplayer::updateAndDraw(float) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
 
-
-// Animation of a remote record on the dispatch thread.
-void advancePlayerAnimationState(Aplayer&, float) {}
 
 // Capture the flag, duel rounds and the weapon choice.
 void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}

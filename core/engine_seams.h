@@ -39,9 +39,6 @@ public:
               bool thirdPersonAllowed, bool headshotOnly, bool autoBalance);
 };
 
-class energyBar_t {
-public:
-    float energy = 100;
 };
 
 // A vehicle parked in the map (stub: stands still, draws nothing).

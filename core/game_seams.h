@@ -1,6 +1,6 @@
 // game_seams.h - calls of the session, the receivers and the damage code into code that has not landed
 // yet (sounds without position, effects, the head-up display, the account, the web service, the
-// animation step, the capture-the-flag receivers); each has the least body in engine_seams.cpp.
+// capture-the-flag receivers); each has the least body in engine_seams.cpp.
 #pragma once
 
 #include <cstdint>
@@ -33,10 +33,6 @@ void registerHostedGame(Engine& e);
 void joinRegisteredGame(Engine& e);
 void startKillReport(Engine& e, int32_t shooterAccountId, int32_t shooterParticipation, bool headshot);
 void startGradeThread(Engine& e);
-
-// The animation state of a record advanced by that many seconds, without posing a model or drawing:
-// safe on the session's dispatch thread.
-void advancePlayerAnimationState(Aplayer& player, float seconds);
 
 // The capture-the-flag receivers.
 void onNetGameEvent(Engine& e, uint32_t sender, const netGameEvent_t& record);

@@ -21,6 +21,7 @@
 #include "platform/sdl_libraries.h"
 
 extern char** environ;
+#include "process_meeting.h"
 
 namespace {
 
@@ -285,27 +286,9 @@ void runSecondJoiner(uint16_t port) {
 }
 
 pid_t startRole(const std::string& role, const std::string& dir, uint16_t port) {
-    std::vector<std::string> env;
-    for (char** v = environ; *v; ++v) env.emplace_back(*v);
-    env.push_back("BV_NETGAME_ROLE=" + role);
-    env.push_back("BV_NETGAME_DIR=" + dir);
-    env.push_back("BV_NETGAME_PORT=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=gameProcesses.role";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    // The child's report goes to its own log, shown when it fails.
-    const std::string log = dir + "/" + role + ".log";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    return r == 0 ? pid : 0;
+    return startTestProcess("gameProcesses.role",
+                            {"BV_NETGAME_ROLE=" + role, "BV_NETGAME_DIR=" + dir, "BV_NETGAME_PORT=" + std::to_string(port)},
+                            dir + "/" + role + ".log");
 }
 
 // What a child wrote to its log.
@@ -314,17 +297,7 @@ std::string childLog(const std::string& dir, const char* role) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The exit status of the child, or -1 when it had to be stopped after the time ran out.
-int waitChild(pid_t pid, int timeoutMs) {
-    int status = 0;
-    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int waitChild(pid_t pid, int timeoutMs) { return waitRoleProcess(pid, timeoutMs); }
 
 }  // namespace
 

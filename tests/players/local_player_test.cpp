@@ -415,9 +415,10 @@ TEST_F(LocalPlayerOnTestbed, FootstepsFollowTheWeaponsPace) {
     clock.advanceMs(16);
     e->playFootsteps();
     EXPECT_NE(me.footstepSide, side);
-    // A remote player steps at the received period, and not at all before one is received.
+    // A remote player steps at its replay's period, and not at all without one.
     Aplayer* other = e.addPlayer(2, TEAM_TERRO);
     other->running = true;
+    other->footstepInterval = 0;
     const bool otherSide = other->footstepSide;
     e->playFootsteps();
     EXPECT_EQ(other->footstepSide, otherSide);
