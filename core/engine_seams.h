@@ -11,8 +11,6 @@ class Aplayer;
 class sessionPeer_t;
 class font_t;
 
-};
-
 // The head-up display's state that the frame drives.
 class hud_t {
 public:
@@ -37,8 +35,6 @@ public:
     void draw(int w, int h, const std::vector<Aplayer*>& players, int scoreGign, int scoreTerro, bool ctf,
               bool duel, bool team, int roundPhase, int roundElapsed, int damageMode, bool sniper,
               bool thirdPersonAllowed, bool headshotOnly, bool autoBalance);
-};
-
 };
 
 // A vehicle parked in the map (stub: stands still, draws nothing).
