@@ -14,8 +14,12 @@
 #include "core/config.h"
 #include "core/gl_window.h"
 #include "core/engine_seams.h"
+#include "core/flag.h"
 #include "core/math3d.h"
 #include "core/player_snapshot.h"
+#include "graphics/crosshair.h"
+#include "graphics/hud.h"
+#include "graphics/score_board.h"
 #include "graphics/studio_model.h"
 #include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
@@ -25,7 +29,6 @@ struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
 class gameSender_t;
-class AFlag;
 class Cchat;
 class CPhysEnv;
 class font_t;
@@ -101,9 +104,15 @@ public:
     void drawCrosshair();
     void drawHud();
     void drawInfoLine();
-    void takeAndCaptureFlags();  // capture the flag while the round runs
-    void drawFlags();
+    void takeAndCaptureFlags();  // capture the flag while the round runs (one playersLock section)
+    void drawFlags();            // inside the player pass's section
     void clearFlagCarriers();
+    // Capture the flag and rounds (engine_flags.cpp); each takes playersLock itself.
+    void setupFlags();     // the four objects from the loaded models and the map's places
+    void sendFlagsHome();  // both flags lose their carrier with their return sound; all four at home
+    void startNewRound();
+    void returnFlagHome(int32_t playerId);  // the flag that player carries, if any
+    void announce(const char* text, int playerIndex);
 
     // --- Window and input (the rest is inherited from GLWindow) -------------------------
     bool prevKeyDown[256] = {};  // per-key copy kept by the key handlers (edges)
@@ -218,7 +227,7 @@ public:
     int roundPhase = 0;
     int scoreTerro = 0;
     int scoreGign = 0;
-    // flags (AFlag[4]: GIGN flag, TERRO flag, GIGN base, TERRO base): with the flag code.
+    AFlag flags[FLAG_OBJECT_COUNT];  // GIGN flag, TERRO flag, GIGN base, TERRO base (carriers under playersLock)
     float explosionFalloffStart = 0;
     float explosionFalloffEnd = 0;
     float explosionDamageMin = 0;
@@ -264,6 +273,10 @@ public:
     std::vector<input_box*> inputBoxes;
     std::vector<option_bouton*> weaponToggles;
     bool chatShown = true;
+    // The information line's frame rate: frames counted since the tick, and the rate shown.
+    int infoFrameCount = 0;
+    int infoFrameRate = 0;
+    uint32_t infoRateTick = 0;
 
     // --- Music ------------------------------------------------------------------------------
     Cmp3* musicPlayer = nullptr;

@@ -23,15 +23,9 @@ int Cmp3::init(void*) { return 0; }
 void Cmp3::handleEvents() {}
 void Engine::loadSounds() {}
 
-// --- Head-up display, crosshair, scoreboard, view model, camera shake -------------------------
-void hud_t::update() {}
-scoreBoard_t::scoreBoard_t(sessionPeer_t*, font_t*) {}
-void scoreBoard_t::draw(int, int, const std::vector<Aplayer*>&, int, int, bool, bool, bool, int, int, int, bool, bool,
-                        bool, bool) {}
-void Engine::drawHud() {}
-void Engine::drawInfoLine() {}
-void Engine::drawCrosshair() {}
+// --- View model, camera shake, energy bar --------------------------------------------------------
 void Engine::drawViewModel() {}
+void energyBar_t::regenerate() {}
 void Engine::updateCameraShake() {}
 
 // --- Effects ------------------------------------------------------------------------------------
@@ -65,19 +59,9 @@ void Engine::downloadStep() {}
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
 void Engine::handlePlayerControls() {}
 
-// --- Capture the flag: taking, capturing and carrying the flags -------------------------------------
-void Engine::takeAndCaptureFlags() {
-    playersSection_t carriedFlags(playersLock);
-}
-
-// --- Capture-the-flag flags (the flag code) --------------------------------------------------------
-void Engine::drawFlags() {}
-void Engine::clearFlagCarriers() {}
-
 // --- The local player's step, shots and players (players code) --------------------------------
 
-// Flags and the account.
-void returnCarriedFlagHome(uint32_t) {}
+// The account.
 int32_t localAccountId() { return 0; }
 
 // Sound slots.
@@ -106,9 +90,6 @@ void pickSpawnPoint(World&, vec3_t& out, bool, bool) { out = vec3_t(); }
 void Engine::collectPlayerBoxes(std::vector<playerBox_t>& out) { out.clear(); }
 void Engine::respawnPlayer(int) {}
 
-// Damage and death, head-up display.
-void Engine::addDamageIndicator(float) {}
-
 // Vehicles.
 void Engine::blastParkedVehicles(const vec3_t&) {}
 
@@ -122,6 +103,9 @@ void Aplayer::updateAndDraw(float) {}
 // Sounds, effects and the head-up display.
 void playSoundSlot(int) {}
 snSound* soundOfSlot(int) { return nullptr; }
+void setSoundSlotVolume(int, double) {}
+bool soundSlotPlaying(int) { return true; }
+void replaySoundSlot(int) {}
 void emitPlayerSmoke(Aplayer&) {}
 void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
 
@@ -140,7 +124,5 @@ void startGradeThread(Engine&) {}
 // Animation of a remote record on the dispatch thread.
 void advancePlayerAnimationState(Aplayer&, float) {}
 
-// Capture the flag, duel rounds and the weapon choice.
-void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}
-void onNetFlagSync(Engine&, const netFlagSync_t&) {}
+// The weapon choice.
 void Engine::cycleWeapon(int) {}

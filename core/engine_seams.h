@@ -3,11 +3,6 @@
 // lands, its declaration here goes and its stubs in engine_seams.cpp go with it.
 #pragma once
 
-#include <vector>
-
-class Aplayer;
-class sessionPeer_t;
-class font_t;
 
 // Sound slots: one sample with its play settings (stubs: silent).
 class snSound {
@@ -29,40 +24,18 @@ public:
 struct account_t {
     int outfit = 0;
     int gradeId = 0;
+    int level = 0;
+    int weaponLevel = 4;
+    char gradeName[50] = "MODE LAN";
     unsigned char gradeChanged = 0;
     unsigned char gradeRose = 0;
     unsigned char gradeUpdated = 0;
 };
 
-// The head-up display's state that the frame drives.
-class hud_t {
-public:
-    int gradeIcon = 10;
-    float gradePulse = 0;
-    float playersPulse = 0;
-    float damagePulse = 0;
-    void update();
-};
-
-class crosshair_t {
-public:
-    int cell = 0;
-    int size = 1;
-};
-
-class scoreBoard_t {
-public:
-    float shownTime = 0;
-    int respawnSeconds = 0;
-    scoreBoard_t(sessionPeer_t* peer, font_t* font);
-    void draw(int w, int h, const std::vector<Aplayer*>& players, int scoreGign, int scoreTerro, bool ctf,
-              bool duel, bool team, int roundPhase, int roundElapsed, int damageMode, bool sniper,
-              bool thirdPersonAllowed, bool headshotOnly, bool autoBalance);
-};
-
 class energyBar_t {
 public:
     float energy = 100;
+    void regenerate();
 };
 
 class pParticleManager_t {
