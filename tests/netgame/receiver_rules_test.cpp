@@ -54,10 +54,15 @@ TEST_F(receiverRules, kickActsOnlyFromTheHostAndSparesOperatorsAndOutfit23) {
     }
 }
 
-TEST_F(receiverRules, flagSyncFromAnotherPlayerIsNotPassedOn) {
+TEST_F(receiverRules, flagSyncIsObeyedOnlyFromTheHost) {
     e->scoreGign = 0;
-    receive(3, netFlagSync_t{0, 0, 7, 7});
+    receive(3, netFlagSync_t{3, 0, 7, 7});
     EXPECT_EQ(e->scoreGign, 0);
+    EXPECT_EQ(e->flags[FLAG_GIGN].carrier, 0);
+    receive(2, netFlagSync_t{3, 0, 7, 6});
+    EXPECT_EQ(e->scoreGign, 7);
+    EXPECT_EQ(e->scoreTerro, 6);
+    EXPECT_EQ(e->flags[FLAG_GIGN].carrier, 3);
 }
 
 TEST_F(receiverRules, chatColoursByTeamAndTeamLinesOnlyForTeamMates) {
