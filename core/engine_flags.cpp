@@ -1,5 +1,7 @@
 // engine_flags.cpp - capture the flag on the Engine: setting up the four objects, taking, carrying and
 // scoring, flags going home, new rounds and the team announcements.
+#include <GL/gl.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -143,8 +145,12 @@ void Engine::takeAndCaptureFlags() {
 
 // Under the player pass's section: the receivers send flags home from the dispatch thread.
 void Engine::drawFlags() {
+    // A studio model culls back faces when it is done; the map culls front faces.
+    GLint culled = GL_FRONT;
+    glGetIntegerv(GL_CULL_FACE_MODE, &culled);
     for (AFlag& f : flags) f.animSpeed = frameTime;
     for (int i : {BASE_GIGN, BASE_TERRO, FLAG_TERRO, FLAG_GIGN}) flags[i].animateAndDraw();
+    glCullFace(GLenum(culled));
 }
 
 // A carrier that died or left: its flag goes home (once: the carrier is cleared).
