@@ -1,33 +1,12 @@
 // game_processes_test.cpp - three game processes on loopback: this program runs again as the host and
 // two joiners, which find the game by enumeration, load its map in a hidden GL window, chat, send their
 // state, kill, migrate and leave. The processes meet through marker files in a temporary folder.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-
 #include "core/player_lookup.h"
-#include "gl_test_context.h"
-#include "loopback_game.h"
-#include "map/gl_state.h"
-#include "map/map_loading.h"
-#include "map/world.h"
-
-extern char** environ;
+#include "process_roles.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* roleVar() { return std::getenv("BV_NETGAME_ROLE"); }
-fs::path meetingDir() { return fs::path(std::getenv("BV_NETGAME_DIR")); }
-void mark(const std::string& name, const std::string& text = "") { std::ofstream(meetingDir() / name) << text; }
-bool marked(const std::string& name) { return fs::exists(meetingDir() / name); }
-bool waitMark(const std::string& name) { return waitUntil([&] { return marked(name); }, 60000); }
+using namespace processRoles;
 
 bool hasRecordWith(loopbackGame_t& g, const std::function<bool(Engine&, Aplayer&)>& test) {
     return g.locked([&](Engine& e) {
@@ -35,25 +14,6 @@ bool hasRecordWith(loopbackGame_t& g, const std::function<bool(Engine&, Aplayer&
             if (test(e, *p)) return true;
         return false;
     });
-}
-
-// A hidden window whose GL context holds the textures of the loaded map; the map goes before the context.
-struct mapWindow_t {
-    glTestContext gl;
-    mapWindow_t() {
-        if (gl.ok()) applyFixedGlState();
-    }
-    ~mapWindow_t() { world.unloadMap(); }
-};
-
-// Loads the session's map into the World by the name the host set or the join reply gave.
-void loadSessionMap(loopbackGame_t& g) {
-    std::string name;
-    {
-        std::lock_guard<criticalSection_t> hold(g.e->sessionLock);
-        name = g.e->mapName;
-    }
-    loadWorldMap(world, name.c_str(), g.e->config.gamma);
 }
 
 // bv_arena's faces and its spawns: four per team and six for free-for-all.
@@ -75,8 +35,7 @@ void runHost() {
     if (::testing::Test::HasFatalFailure()) return;
     const uint16_t port = hostOnFreePort(host);
     ASSERT_NE(port, 0);
-    mark("port.tmp", std::to_string(port));
-    fs::rename(meetingDir() / "port.tmp", meetingDir() / "port");
+    publishPort(port);
     ASSERT_TRUE(waitUntil([&] { return host.players() == 3; }, 60000));
     host.comeAlive();
     // The first joiner's state arrives as a snapshot with its values.
@@ -172,45 +131,7 @@ void runSecondJoiner(uint16_t port) {
 }
 
 pid_t startRole(const std::string& role, const std::string& dir, uint16_t port) {
-    std::vector<std::string> env;
-    for (char** v = environ; *v; ++v) env.emplace_back(*v);
-    env.push_back("BV_NETGAME_ROLE=" + role);
-    env.push_back("BV_NETGAME_DIR=" + dir);
-    env.push_back("BV_NETGAME_PORT=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=gameProcesses.role";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    // The child's report goes to its own log, shown when it fails.
-    const std::string log = dir + "/" + role + ".log";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    return r == 0 ? pid : 0;
-}
-
-// What a child wrote to its log.
-std::string childLog(const std::string& dir, const char* role) {
-    std::ifstream in(fs::path(dir) / (std::string(role) + ".log"));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The exit status of the child, or -1 when it had to be stopped after the time ran out.
-int waitChild(pid_t pid, int timeoutMs) {
-    int status = 0;
-    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return processRoles::startRole(role, dir, port, "gameProcesses.role");
 }
 
 }  // namespace
@@ -238,13 +159,7 @@ TEST(gameProcesses, hostAndTwoJoinersPlayKillMigrateAndLeave) {
     setenv("BV_NETGAME_DIR", dir.c_str(), 1);
     const pid_t host = startRole("host", dir, 0);
     ASSERT_NE(host, 0);
-    uint16_t port = 0;
-    if (waitMark("port")) {
-        std::ifstream in(fs::path(dir) / "port");
-        int number = 0;
-        in >> number;
-        port = uint16_t(number);
-    }
+    const uint16_t port = waitPort();
     pid_t a = port ? startRole("a", dir, port) : 0;
     pid_t b = a && waitMark("a.joined") ? startRole("b", dir, port) : 0;
     EXPECT_NE(b, 0);
