@@ -224,7 +224,7 @@ public:
     int maxPlayers = 0;
     char weaponAvailability[30] = {};  // 29 '*' or '-', one per weapon, then a terminator
     bool operatorMode = false;
-    int roundPhase = 0;
+    std::atomic<int> roundPhase{0};  // written by the game-event and death receivers too
     int scoreTerro = 0;
     int scoreGign = 0;
     AFlag flags[FLAG_OBJECT_COUNT];  // GIGN flag, TERRO flag, GIGN base, TERRO base (carriers under playersLock)

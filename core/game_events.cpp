@@ -12,7 +12,6 @@
 #include "graphics/chat_box.h"
 #include "network/game_message_senders.h"
 #include "network/game_messages.h"
-#include "platform/clock.h"
 
 namespace {
 constexpr int SOUND_ROUND_WON = 36;
@@ -49,10 +48,9 @@ void onDuelEvent(Engine& e, int code) {
         if (gign) ++e.scoreGign;
         else ++e.scoreTerro;
         playGameEventSound(e.sounds[SOUND_ROUND_WON]);
+        // The frame's round countdown, seeing phase 0, starts the countdown's clock and shows the
+        // information line: this thread touches none of the frame's own round values.
         e.roundPhase = 0;
-        e.roundElapsed = 0;
-        e.roundStart = tickCount();
-        e.infoLineShown = true;
     }
     e.respawnPlayer(e.localIndex);
     if (Aplayer* me = e.localPlayer()) me->velocity = vec3_t();

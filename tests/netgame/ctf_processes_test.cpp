@@ -142,7 +142,7 @@ struct role_t {
         g.locked([&](Engine& e) {
             EXPECT_EQ(e.scoreGign, 0);
             EXPECT_EQ(gignFlag().carrier, 0);
-            EXPECT_EQ(e.roundPhase, 0);
+            EXPECT_EQ(int(e.roundPhase), 0);
             const int i = indexOfPlayer(e, aId);
             EXPECT_TRUE(i >= 0 && e.players[size_t(i)]->captures == 1);
             return 0;
@@ -194,8 +194,7 @@ struct role_t {
         g.locked([](Engine& e) {
             EXPECT_EQ(e.scoreGign, 1);
             EXPECT_EQ(e.scoreTerro, 0);
-            EXPECT_EQ(e.roundPhase, 0);
-            EXPECT_EQ(e.roundElapsed, 0);
+            EXPECT_EQ(int(e.roundPhase), 0);
             return 0;
         });
         done("won");

@@ -130,7 +130,7 @@ TEST_F(flagGame, theLivingLocalPlayerTakesCarriesAndScoresAtItsOwnBase) {
     e->takeAndCaptureFlags();
     EXPECT_EQ(sentEvents(), std::vector<int>{GAMEEVENT_FLAG_SCORED});
     EXPECT_EQ(heard, std::vector<std::string>{"score TERRO"});
-    EXPECT_EQ(e->roundPhase, 0);
+    EXPECT_EQ(int(e->roundPhase), 0);
     // The scorer's own event comes back through the session: the score and the new round.
     receive(1, netGameEvent_t{GAMEEVENT_FLAG_SCORED});
     EXPECT_EQ(me.captures, 1);
@@ -183,7 +183,7 @@ TEST_F(flagGame, takenAndScoredEventsAnnounceThePlayerAndSound) {
     EXPECT_EQ(player(3).captures, 1);
     EXPECT_EQ(e->scoreTerro, 1);
     EXPECT_EQ(e->scoreGign, 0);
-    EXPECT_EQ(e->roundPhase, 0);
+    EXPECT_EQ(int(e->roundPhase), 0);
     EXPECT_EQ(texts(e->mainChatBox),
               (std::vector<std::string>{"TERRO terro", "MARQUE pour les TERRO", "NOUVELLE PARTIE"}));
     EXPECT_EQ(heard, (std::vector<std::string>{"score GIGN", "return GIGN", "return TERRO"}));
@@ -212,7 +212,7 @@ TEST_F(flagGame, eventsThatAreNoCaptureOrFromNoReadyPlayerChangeNothing) {
         receive(r.from, netGameEvent_t{r.code});
         EXPECT_EQ(e->scoreGign + e->scoreTerro, 0) << r.what;
         EXPECT_EQ(gignFlag().carrier + terroFlag().carrier, 0) << r.what;
-        EXPECT_EQ(e->roundPhase, 2) << r.what;
+        EXPECT_EQ(int(e->roundPhase), 2) << r.what;
         EXPECT_TRUE(texts(e->mainChatBox).empty()) << r.what;
         EXPECT_TRUE(heard.empty()) << r.what;
     }
@@ -286,7 +286,7 @@ TEST_F(flagGame, aLateJoinerAsksForTheSyncAndAdoptsTheHostsFlags) {
     e->runRoundCountdown();
     EXPECT_EQ(sentEvents(), std::vector<int>{GAMEEVENT_SYNC_REQUEST});
     EXPECT_EQ(terroFlag().carrier, 0);
-    EXPECT_EQ(e->roundPhase, 1);
+    EXPECT_EQ(int(e->roundPhase), 1);
     receive(2, netFlagSync_t{3, 0, 1, 2});
     EXPECT_EQ(gignFlag().carrier, 3);
     EXPECT_EQ(e->scoreGign, 1);
@@ -379,21 +379,23 @@ TEST_F(duelGame, theHostsWinEndsTheRoundAndTheCountdownStartsAgain) {
         EXPECT_EQ(e->scoreGign, r.gign) << r.what;
         EXPECT_EQ(e->scoreTerro, r.terro) << r.what;
         EXPECT_EQ(heard, std::vector<std::string>{"slot 36"}) << r.what;
-        EXPECT_EQ(e->roundPhase, 0) << r.what;
+        EXPECT_EQ(int(e->roundPhase), 0) << r.what;
+        EXPECT_FLOAT_EQ(vec3Length(local().velocity), 0) << r.what;
+        // The frame's countdown restarts: its clock from now, the information line shown.
+        clock.advanceMs(40);
+        e->runRoundCountdown();
+        EXPECT_EQ(int(e->roundPhase), 1) << r.what;
         EXPECT_EQ(e->roundElapsed, 0) << r.what;
         EXPECT_EQ(e->roundStart, tickCount()) << r.what;
         EXPECT_TRUE(e->infoLineShown) << r.what;
-        EXPECT_FLOAT_EQ(vec3Length(local().velocity), 0) << r.what;
     }
-    // The frame's countdown: three seconds still, then the round runs.
-    e->runRoundCountdown();
-    EXPECT_EQ(e->roundPhase, 1);
+    // Three seconds still, then the round runs.
     clock.advanceMs(3000);
     e->runRoundCountdown();
-    EXPECT_EQ(e->roundPhase, 1);
+    EXPECT_EQ(int(e->roundPhase), 1);
     clock.advanceMs(2);
     e->runRoundCountdown();
-    EXPECT_EQ(e->roundPhase, 2);
+    EXPECT_EQ(int(e->roundPhase), 2);
 }
 
 TEST_F(duelGame, inADuelNothingFromAPlayerOtherThanTheHostIsObeyed) {
@@ -403,7 +405,7 @@ TEST_F(duelGame, inADuelNothingFromAPlayerOtherThanTheHostIsObeyed) {
         local().velocity = vec3_t(3, 4, 5);
         receive(3, netGameEvent_t{code});
         EXPECT_EQ(e->scoreGign + e->scoreTerro, 0) << code;
-        EXPECT_EQ(e->roundPhase, -2) << code;
+        EXPECT_EQ(int(e->roundPhase), -2) << code;
         EXPECT_FLOAT_EQ(local().velocity.x, 3) << code;
         EXPECT_TRUE(texts(e->mainChatBox).empty()) << code;
         EXPECT_TRUE(heard.empty()) << code;
@@ -423,6 +425,6 @@ TEST_F(duelGame, theHostSettlesARoundWhenOneTeamIsDeadForEveryPlayer) {
     EXPECT_EQ(events[0].to, SESSION_ID_ALL_PLAYERS);
     receive(1, events[0].bytes);
     EXPECT_EQ(e->scoreGign, 1);
-    EXPECT_EQ(e->roundPhase, 0);
+    EXPECT_EQ(int(e->roundPhase), 0);
     EXPECT_EQ(texts(e->mainChatBox), std::vector<std::string>{"GIGN gagne la partie"});
 }
