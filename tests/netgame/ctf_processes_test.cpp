@@ -63,7 +63,10 @@ struct role_t {
     uint32_t aId = 0, bId = 0;
 
     role_t(std::string n, bool duelMode) : name(std::move(n)), duel(duelMode) { engine = g.e.get(); }
-    ~role_t() { engine = nullptr; }
+    ~role_t() {
+        g.peer.Close(0);  // no handler runs once it returns: then the global may go
+        engine = nullptr;
+    }
 
     void done(const std::string& step) { mark(name + "." + step); }
     int32_t localId() { return int32_t(g.locked([](Engine& e) { return e.localDpnid; })); }
