@@ -273,6 +273,7 @@ public:
     std::vector<input_box*> inputBoxes;
     std::vector<option_bouton*> weaponToggles;
     bool chatShown = true;
+    bool gammaKeysHeld = false;  // set by the gamma keys while held: the head-up display shows the gamma
     // The information line's frame rate: frames counted since the tick, and the rate shown.
     int infoFrameCount = 0;
     int infoFrameRate = 0;

@@ -61,6 +61,10 @@ void Engine::drawHud() {
     d2Colour(1, 1, 0, 1);
     std::snprintf(text, sizeof text, "%d/%d", weapon.ammoInClip, weapon.magazineSize);
     printSized(fonts[0], 20, 382, 20, text);
+    if (gammaKeysHeld && fonts[0]) {
+        std::snprintf(text, sizeof text, "Gamma = %d", config.gamma);
+        fonts[0]->print(20, clientHeight / 2, text);
+    }
     d2DepthWrites(true);
 }
 

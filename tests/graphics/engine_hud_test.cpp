@@ -71,6 +71,20 @@ TEST_F(engineHud, theWeaponsNameAndMagazineSitOverTheStrip) {
     EXPECT_EQ(font->size, 13) << "the first font's size is given back";
     EXPECT_TRUE(text("vie: 80"));
     EXPECT_TRUE(rec.depthWrites);
+    EXPECT_FALSE(text("Gamma = 5"));
+}
+
+TEST_F(engineHud, theGammaShowsWhileItsKeysAreHeld) {
+    e->clientHeight = 600;
+    e->config.gamma = 9;
+    e->gammaKeysHeld = true;
+    e->drawHud();
+    const drawCall_t* gamma = text("Gamma = 9");
+    ASSERT_TRUE(gamma);
+    EXPECT_EQ(gamma->x[0], 20);
+    EXPECT_EQ(gamma->y[0], 300);
+    EXPECT_EQ(gamma->size, 16);
+    EXPECT_EQ(gamma->colour[2], 0);
 }
 
 TEST_F(engineHud, withoutALocalRecordNothingIsDrawn) {
