@@ -3,7 +3,6 @@
 // lands, its declaration here goes and its stubs in engine_seams.cpp go with it.
 #pragma once
 
-
 // Sound slots: one sample with its play settings (stubs: silent).
 class snSound {
 public:
