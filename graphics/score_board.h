@@ -39,6 +39,8 @@ public:
 
     scoreBoard_t(sessionPeer_t* peer, font_t* font);
     scoreBoard_t(const scoreBoard_t&) = delete;
+    // The scoreboard key: calls the board up, or hides it when it was called up less than a second ago.
+    void keyPressed() { shownTime = shownTime > 1 ? 0 : 30; }
     scoreBoard_t& operator=(const scoreBoard_t&) = delete;
 
     void draw(int w, int h, const std::vector<Aplayer*>& players, int scoreGign, int scoreTerro, bool ctf, bool duel,

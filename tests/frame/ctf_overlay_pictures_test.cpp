@@ -193,7 +193,7 @@ TEST_P(ctfPictures, theCrosshairIsInTheMiddleAndZoomingShowsTheScopes) {
 TEST_P(ctfPictures, theScoreboardShowsBothPlayersInTheirTeamColumns) {
     const int top = 2 * h / 3;  // the first row is 16 pixels below
     const auto hidden = frame();
-    e->scoreBoard->shownTime = 0;  // what the scoreboard key does
+    e->scoreBoard->keyPressed();  // what the scoreboard key does
     const auto shown = frame();
     const auto gignRow = [&](const std::vector<unsigned char>& p) { return count(p, 50, top - 16, 110, top, white); };
     const auto terroRow = [&](const std::vector<unsigned char>& p) { return count(p, 450, top - 16, 530, top, white); };

@@ -196,6 +196,24 @@ TEST_F(scoreBoardDrawing, theBoardShowsFiveSecondsOrThroughoutARoundCountdown) {
     EXPECT_FALSE(text("1 secondes")) << "outside capture the flag and duel there is no countdown";
 }
 
+TEST_F(scoreBoardDrawing, theKeyShowsTheBoardForFiveSecondsAndASecondPressSoonHidesIt) {
+    add(1, "moi", TEAM_GIGN);
+    board->shownTime = 30;
+    board->keyPressed();
+    draw({});
+    EXPECT_TRUE(text("1-moi"));
+    board->shownTime = 0.5f;  // half a second later
+    board->keyPressed();
+    draw({});
+    EXPECT_TRUE(rec.calls.empty());
+    board->keyPressed();
+    board->shownTime = 4.5f;
+    draw({});
+    EXPECT_TRUE(text("1-moi"));
+    board->keyPressed();  // later than a second: called up again for five seconds
+    EXPECT_EQ(board->shownTime, 0);
+}
+
 TEST_F(scoreBoardDrawing, theRespawnCountdownShowsWhileSecondsRemain) {
     add(1, "moi", TEAM_GIGN)->dead = true;
     board->respawnSeconds = 4;
