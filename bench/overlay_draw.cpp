@@ -14,11 +14,7 @@
 #include "graphics/score_board.h"
 
 static void drawHudCrosshairAndFullScoreboard(benchmark::State& state) {
-    glTestContext ctx(1280, 1024);
-    if (!ctx.ok()) {
-        state.SkipWithError(("no GL context: " + ctx.error()).c_str());
-        return;
-    }
+    benchGlWindow_t window(1280, 1024);
     font_t font(fontFile("arialbd.ttf").c_str());
     hud_t hud;
     crosshair_t crosshair;
