@@ -22,17 +22,18 @@ int readyIndex(const Engine& e, uint32_t id) {
     return i >= 0 && e.players[size_t(i)]->ready ? i : -1;
 }
 
-void onFlagEvent(Engine& e, int sender, int code) {
-    Aplayer& p = *e.players[size_t(sender)];
+// index: the sender's place in the array.
+void onFlagEvent(Engine& e, int index, int code) {
+    Aplayer& p = *e.players[size_t(index)];
     if (code == GAMEEVENT_FLAG_TAKEN) {
         const bool terro = p.team == TEAM_TERRO;
         AFlag& f = e.flags[terro ? FLAG_GIGN : FLAG_TERRO];
         f.carrier = int32_t(p.dpnid);
         playGameEventSound(f.takeSound);
-        e.announce(terro ? "a capture le flag des GIGN" : "a capture le flag des TERRO", sender);
+        e.announce(terro ? "a capture le flag des GIGN" : "a capture le flag des TERRO", index);
     } else if (code == GAMEEVENT_FLAG_SCORED) {
         ++p.captures;
-        e.announce(p.team == TEAM_TERRO ? "MARQUE pour les TERRO" : "MARQUE pour les GIGN", sender);
+        e.announce(p.team == TEAM_TERRO ? "MARQUE pour les TERRO" : "MARQUE pour les GIGN", index);
         playGameEventSound(e.flags[FLAG_GIGN].scoreSound);
         if (p.team == TEAM_TERRO) ++e.scoreTerro;
         else ++e.scoreGign;
