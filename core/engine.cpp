@@ -97,4 +97,5 @@ void Engine::shutdown() {
     for (Model_MDL& m : outfitModels) m = Model_MDL();
     for (Model_MDL& m : weaponModels) m = Model_MDL();
     for (Model_MDL& m : flagModels) m = Model_MDL();
+    for (AFlag& f : flags) f.model = Model_MDL();
 }

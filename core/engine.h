@@ -16,6 +16,7 @@
 #include "core/config.h"
 #include "core/gl_window.h"
 #include "core/engine_seams.h"
+#include "core/flag.h"
 #include "core/math3d.h"
 #include "core/music_player.h"
 #include "core/sound_slots.h"
@@ -23,6 +24,9 @@
 #include "graphics/decals.h"
 #include "graphics/particles.h"
 #include "graphics/projectiles.h"
+#include "graphics/crosshair.h"
+#include "graphics/hud.h"
+#include "graphics/score_board.h"
 #include "graphics/studio_model.h"
 #include "network/refusal_log.h"
 #include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
@@ -34,7 +38,6 @@ struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
 class gameSender_t;
-class AFlag;
 class Cchat;
 class CPhysEnv;
 class energyBar_t;
@@ -139,9 +142,15 @@ public:
     void drawCrosshair();
     void drawHud();
     void drawInfoLine();
-    void takeAndCaptureFlags();  // capture the flag while the round runs
-    void drawFlags();
+    void takeAndCaptureFlags();  // capture the flag while the round runs (one playersLock section)
+    void drawFlags();            // inside the player pass's section
     void clearFlagCarriers();
+    // Capture the flag and rounds (engine_flags.cpp); each takes playersLock itself.
+    void setupFlags();     // the four objects from the loaded models and the map's places
+    void sendFlagsHome();  // both flags lose their carrier with their return sound; all four at home
+    void startNewRound();
+    void returnFlagHome(int32_t playerId);  // the flag that player carries, if any
+    void announce(const char* text, int playerIndex);
 
     // --- Window and input (the rest is inherited from GLWindow) -------------------------
     bool prevKeyDown[256] = {};  // per-key copy kept by the key handlers (edges)
@@ -269,7 +278,7 @@ public:
     std::atomic<int> roundPhase{0};  // 0 restart, 1 countdown, 2 running, -2 held after a duel death
     int scoreTerro = 0;
     int scoreGign = 0;
-    // flags (AFlag[4]: GIGN flag, TERRO flag, GIGN base, TERRO base): with the flag code.
+    AFlag flags[FLAG_OBJECT_COUNT];  // GIGN flag, TERRO flag, GIGN base, TERRO base (carriers under playersLock)
     float explosionFalloffStart = 0;
     float explosionFalloffEnd = 0;
     float explosionDamageMin = 0;
@@ -319,6 +328,11 @@ public:
     std::vector<input_box*> inputBoxes;
     std::vector<option_bouton*> weaponToggles;
     bool chatShown = true;
+    bool gammaKeysHeld = false;  // set by the gamma keys while held: the head-up display shows the gamma
+    // The information line's frame rate: frames counted since the tick, and the rate shown.
+    int infoFrameCount = 0;
+    int infoFrameRate = 0;
+    uint32_t infoRateTick = 0;
 
     // --- Music ------------------------------------------------------------------------------
     Cmp3* musicPlayer = nullptr;

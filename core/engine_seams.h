@@ -11,31 +11,6 @@ class Aplayer;
 class sessionPeer_t;
 class font_t;
 
-// The head-up display's state that the frame drives.
-class hud_t {
-public:
-    int gradeIcon = 10;
-    float gradePulse = 0;
-    float playersPulse = 0;
-    float damagePulse = 0;
-    void update();
-};
-
-class crosshair_t {
-public:
-    int cell = 0;
-    int size = 1;
-};
-
-class scoreBoard_t {
-public:
-    float shownTime = 0;
-    int respawnSeconds = 0;
-    scoreBoard_t(sessionPeer_t* peer, font_t* font);
-    void draw(int w, int h, const std::vector<Aplayer*>& players, int scoreGign, int scoreTerro, bool ctf,
-              bool duel, bool team, int roundPhase, int roundElapsed, int damageMode, bool sniper,
-              bool thirdPersonAllowed, bool headshotOnly, bool autoBalance);
-};
 
 // A vehicle parked in the map (stub: stands still, draws nothing).
 class CPhysEnv {

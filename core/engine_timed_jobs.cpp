@@ -42,7 +42,7 @@ void Engine::runGradeNews() {
         if (account->gradeChanged) {
             if (hud) {
                 hud->gradePulse = 0;
-                hud->gradeIcon = account->gradeId;
+                hud->setGradeIcon(account->gradeId);
             }
             account->gradeChanged = 0;
         }

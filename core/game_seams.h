@@ -1,6 +1,5 @@
 // game_seams.h - calls of the session, the receivers and the damage code into code that has not landed
-// yet (sounds without position, effects, the head-up display, the account, the web service, the
-// capture-the-flag receivers); each has the least body in engine_seams.cpp.
+// yet; each has the least body in engine_seams.cpp.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +15,11 @@ class snSound;
 // A sound slot played without position, and the sample of a slot (null while no sound is loaded).
 void playSoundSlot(int slot);
 snSound* soundOfSlot(int slot);
+// The head-up display's breathing slot: its volume (0..100, its playing voice's too), whether its own
+// voice still plays, and that voice started again.
+void setSoundSlotVolume(int slot, double volume);
+bool soundSlotPlaying(int slot);
+void replaySoundSlot(int slot);
 
 // The smoke a remote player gives off when its state says it died.
 void emitPlayerSmoke(Aplayer& player);
@@ -34,9 +38,3 @@ void joinRegisteredGame(Engine& e);
 void startKillReport(Engine& e, int32_t shooterAccountId, int32_t shooterParticipation, bool headshot);
 void startGradeThread(Engine& e);
 
-// The capture-the-flag receivers.
-void onNetGameEvent(Engine& e, uint32_t sender, const netGameEvent_t& record);
-void onNetFlagSync(Engine& e, const netFlagSync_t& record);
-// Called with every flag sync the receiver gets while set (tests watch the host's gate with it until
-// the receiver has effects of its own; it goes with this stand-in).
-extern std::function<void(const netFlagSync_t&)> flagSyncWatcher;

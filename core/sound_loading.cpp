@@ -76,4 +76,18 @@ void playSoundRelative(snSound* sound) {
 
 snSound* soundOfSlot(int slot) { return slotOf(slot); }
 
+void setSoundSlotVolume(int slot, double volume) {
+    if (snSound* s = slotOf(slot)) s->setVolume(volume);
+}
+
+// A slot that is not loaded reads as playing, so that nothing tries to start it again.
+bool soundSlotPlaying(int slot) {
+    snSound* s = slotOf(slot);
+    return !s || s->ownVoicePlaying();
+}
+
+void replaySoundSlot(int slot) {
+    if (snSound* s = slotOf(slot)) s->replay();
+}
+
 void setSoundListener(const vec3_t& eye, const vec3_t& target) { placeSoundListener(eye, target); }

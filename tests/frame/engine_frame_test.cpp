@@ -66,6 +66,8 @@ protected:
         // The menus closed the ticker's backdrop before the game began.
         e->newsTicker->state = TICKER_STILL;
         e->newsTicker->slide = 0;
+        // The scoreboard shows for its first seconds; nobody called it up here.
+        e->scoreBoard->shownTime = 30;
     }
     void placeCamera(const vec3_t& eye, const vec3_t& target) { e->worldCamera = lookAt(eye, target); }
 };

@@ -8,6 +8,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "graphics/draw2d.h"
 #include "core/teams.h"
 #include "core/frame_limiter.h"
 #include "core/random.h"
@@ -316,7 +317,12 @@ TEST_F(TimedJobs, DuelDeathDuringTheCountdownHoldsTheRound) {
 
 TEST_F(TimedJobs, GradeRiseBlinksTheAnnouncementFiveTimesThenEmptiesTheBox) {
     e->centreChatBox = new Cchat(0, 0, 6, nullptr);
-    e->hud = new hud_t;
+    {
+        drawRecorder_t noWindow;  // the pictures' sizes only: no GL context here
+        setDrawRecorder(&noWindow);
+        e->hud = new hud_t;
+        setDrawRecorder(nullptr);
+    }
     e->account = new account_t;
     e->account->gradeId = 4;
     e->account->gradeChanged = 1;

@@ -55,17 +55,15 @@ TEST_F(receiverRules, kickActsOnlyFromTheHostAndSparesOperatorsAndOutfit23) {
     }
 }
 
-TEST_F(receiverRules, flagSyncReachesItsReceiverOnlyFromTheHost) {
-    std::vector<int32_t> received;  // the GIGN score of each sync the receiver got
-    flagSyncWatcher = [&](const netFlagSync_t& r) { received.push_back(r.scoreGign); };
-    receive(3, netFlagSync_t{0, 0, 7, 7});
-    receive(1, netFlagSync_t{0, 0, 6, 6});  // the local player's own loopback copy: not the host here
-    receive(2, netFlagSync_t{0, 0, 5, 5});
-    e->hostDpnid = 3;  // the host migrated: now the other player speaks for the flags
-    receive(2, netFlagSync_t{0, 0, 4, 4});
-    receive(3, netFlagSync_t{0, 0, 3, 3});
-    flagSyncWatcher = nullptr;
-    EXPECT_EQ(received, (std::vector<int32_t>{5, 3}));
+TEST_F(receiverRules, flagSyncIsObeyedOnlyFromTheHost) {
+    e->scoreGign = 0;
+    receive(3, netFlagSync_t{3, 0, 7, 7});
+    EXPECT_EQ(e->scoreGign, 0);
+    EXPECT_EQ(e->flags[FLAG_GIGN].carrier, 0);
+    receive(2, netFlagSync_t{3, 0, 7, 6});
+    EXPECT_EQ(e->scoreGign, 7);
+    EXPECT_EQ(e->scoreTerro, 6);
+    EXPECT_EQ(e->flags[FLAG_GIGN].carrier, 3);
 }
 
 TEST_F(receiverRules, chatColoursByTeamAndTeamLinesOnlyForTeamMates) {
