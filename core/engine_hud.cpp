@@ -9,6 +9,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/energy_bar.h"
 #include "core/engine_hud.h"
 #include "core/game_seams.h"
 #include "graphics/crosshair.h"
@@ -80,8 +81,8 @@ void Engine::drawInfoLine() {
     if (config.debug || lanMode || !account)
         std::snprintf(text, sizeof text, "FPS: %d FACES :%i", infoFrameRate, world.visibleFaceCount);
     else
-        std::snprintf(text, sizeof text, "Niveau: %d | Grade: %.*s | N.Armes: %d | FPS: %d ", account->level,
-                      int(sizeof account->gradeName), account->gradeName, account->weaponLevel, infoFrameRate);
+        std::snprintf(text, sizeof text, "Niveau: %d | Grade: %s | N.Armes: %d | FPS: %d ", account->level.load(),
+                      account->gradeNameCopy().c_str(), account->weaponLevel.load(), infoFrameRate);
     d2Colour(0.5f, 0.9f, 0.8f, 1);
     printSized(fonts[0], 16, 0, 0, text);
     d2Blend(false);

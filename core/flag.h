@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "core/engine_seams.h"  // snSound
+#include "core/sound_slots.h"
 #include "core/math3d.h"
 #include "graphics/studio_model.h"
 

@@ -25,7 +25,13 @@ extern char** environ;
 
 namespace {
 
-using namespace processRoles;
+namespace fs = std::filesystem;
+
+const char* roleVar() { return std::getenv("BV_NETGAME_ROLE"); }
+fs::path meetingDir() { return fs::path(std::getenv("BV_NETGAME_DIR")); }
+void mark(const std::string& name, const std::string& text = "") { std::ofstream(meetingDir() / name) << text; }
+bool marked(const std::string& name) { return fs::exists(meetingDir() / name); }
+bool waitMark(const std::string& name) { return waitUntil([&] { return marked(name); }, 60000); }
 
 // The outfit the host wears: a TERRO one, which only its state record tells the others.
 constexpr int HOST_OUTFIT = 9;
@@ -318,7 +324,13 @@ TEST(gameProcesses, hostAndTwoJoinersPlayKillMigrateAndLeave) {
     setenv("BV_NETGAME_DIR", dir.c_str(), 1);
     const pid_t host = startRole("host", dir, 0);
     ASSERT_NE(host, 0);
-    const uint16_t port = waitPort();
+    uint16_t port = 0;
+    if (waitMark("port")) {
+        std::ifstream in(fs::path(dir) / "port");
+        int number = 0;
+        in >> number;
+        port = uint16_t(number);
+    }
     pid_t a = port ? startRole("a", dir, port) : 0;
     pid_t b = a && waitMark("a.joined") ? startRole("b", dir, port) : 0;
     EXPECT_NE(b, 0);
