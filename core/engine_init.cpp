@@ -1,10 +1,13 @@
 // engine_init.cpp - Engine::init (splash, GL state, every owned object, cameras), Engine::resize
 // and Engine::onUserMessage.
+#include <cstdio>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "core/data_files.h"
 #include "core/engine.h"
+#include "platform/session/session_address.h"
 #include "core/frame_trace.h"
 #include "graphics/chat_box.h"
 #include "graphics/font.h"
@@ -88,8 +91,12 @@ void Engine::init() {
     explosionOwners.clear();
     damageMode = DAMAGE_FRIENDLY;
     mouseYSign = 1;
-    // The session's address objects and the web-service client's offline flag are set here
-    // by their own code as it lands.
+    delete static_cast<sessionAddress_t*>(deviceAddress);
+    delete static_cast<sessionAddress_t*>(hostAddress);
+    deviceAddress = new sessionAddress_t;
+    hostAddress = new sessionAddress_t;
+    webClient.offline = config.debug;
+    std::snprintf(webClient.baseAddress, sizeof webClient.baseAddress, "http://%s", config.webHost);
     mouseScale = float(config.mouseSensitivity / 1000.0);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);

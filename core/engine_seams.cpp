@@ -3,17 +3,22 @@
 // drawn, sent or played.
 #include <GL/gl.h>
 
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/engine_seams.h"
+#include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/game_seams.h"
 #include "core/player_seams.h"
+#include "core/data_files.h"
+#include "graphics/bouton.h"
 #include "map/coll_move.h"
 #include "map/world.h"
+#include "platform/paths.h"
 
 // --- Sound slots and music -------------------------------------------------------------------
 void snSound::play() {}
@@ -21,6 +26,9 @@ void snSound::playAt(float, float, float) {}
 Cmp3::Cmp3(void*) {}
 int Cmp3::init(void*) { return 0; }
 void Cmp3::handleEvents() {}
+void Cmp3::play(const char*) {}
+void Cmp3::stop() {}
+bool mp3FileExists(const char*) { return false; }
 void Engine::loadSounds() {}
 
 // --- Head-up display, crosshair, scoreboard, view model, camera shake -------------------------
@@ -51,15 +59,18 @@ void Engine::clearEffects() {
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
 void CPhysEnv::draw() {}
+void CPhysEnv::setTexture(unsigned, World&) {}
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendNetPlayerState() { return 0; }
 int sendChatStatus() { return 1; }
 
-// --- Menus, keys, downloader ------------------------------------------------------------------
-void Engine::createMenuWidgets() {}
-void Engine::runMenus() {}
-void Engine::handleCommandKeys() {}
+// --- Keys, downloader --------------------------------------------------------------------------
+// Only the hand-over to the text entry on the screens that type, until the command keys land.
+void Engine::handleCommandKeys() {
+    const int s = screenState.load();
+    if (s == 444 || s == 555 || s == 151 || s == 110 || s == 990 || chatInputOpen) handleTextEntry(frameTime);
+}
 void Engine::downloadStep() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
@@ -126,7 +137,7 @@ void emitPlayerSmoke(Aplayer&) {}
 void addRemoteProjectile(int, const vec3_t&, const vec3_t&, uint32_t) {}
 
 // The account record.
-const char* accountName(const Engine&) { return nullptr; }
+const char* accountName(const Engine& e) { return e.account ? e.account->name : nullptr; }
 int accountCamp(const Engine&) { return 0; }
 void setAccountOutfit(Engine&, int) {}
 void addAccountScore(Engine&, int) {}
@@ -144,3 +155,46 @@ void advancePlayerAnimationState(Aplayer&, float) {}
 void onNetGameEvent(Engine&, uint32_t, const netGameEvent_t&) {}
 void onNetFlagSync(Engine&, const netFlagSync_t&) {}
 void Engine::cycleWeapon(int) {}
+
+// --- The account file, the web service and digests (web-service code) ------------------------------
+bool account_t::load() { return true; }
+bool account_t::save() { return true; }
+void xml_layer_t::startLoginInfo(int* result, account_t*, char*, const char*) {
+    *result = offline ? LOGIN_OFFLINE : LOGIN_NO_CONNECTION;
+    loginState = 2;
+}
+int xml_layer_t::get_id(const char*, const char*) { return 0; }
+int xml_layer_t::nouveaujoueur(char*, char*, const char*, const char*) { return 0; }
+// Offline, the maps are the map folder's WAD files, in the order the folder gives them.
+void xml_layer_t::get_map(account_t*, mediaList_t* list) {
+    list->count = 0;
+    if (!offline) return;
+    std::error_code failed;
+    for (const auto& entry : std::filesystem::directory_iterator(resolvePath(DATA_MAP_FOLDER), failed)) {
+        const std::string file = entry.path().filename().string();
+        if (list->count >= 100 || file.size() < 5 || file.compare(file.size() - 4, 4, ".wad") != 0) continue;
+        mediaEntry_t& e = list->entries[list->count++];
+        e = mediaEntry_t();
+        copyText(e.name, file.substr(0, file.size() - 4).c_str());
+    }
+}
+void xml_layer_t::get_mp3(account_t*, mediaList_t* list) { list->count = 0; }
+int xml_layer_t::get_server(gameServer_t*, int* count, account_t*, int, int) {
+    *count = 0;
+    return 1;
+}
+int xml_layer_t::set_server(const char*, account_t*, const char*, int, int, int, int, const char*, bool, const char*,
+                            bool, bool, bool) {
+    return 0;
+}
+int xml_layer_t::quitter_server(int, int, account_t*, int) { return 1; }
+int xml_layer_t::delete_server(int, account_t*) { return 1; }
+int xml_layer_t::get_tournois(account_t*, std::vector<tournament_t>&) { return 1; }
+int xml_layer_t::info_tournois(account_t*, std::vector<team_t>&, int, int) { return 1; }
+int xml_layer_t::get_objet(const char*, std::vector<CPhysEnv*>&, account_t*) { return 0; }
+void md5File(char*, const char*) {}
+
+// --- The chat server (chat-server code) ---------------------------------------------------------------
+int connectChatServer(int*, const char*, int) { return 4; }
+int sendChatLine(const char*) { return 1; }
+int sendPrivateChatLine(const char*) { return 1; }

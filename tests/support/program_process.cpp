@@ -15,6 +15,9 @@
 
 #include "platform/clock.h"
 
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
 std::string runCommand(const std::string& command) {
     std::string out;
     if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -159,6 +162,33 @@ bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& o
         out.b = int(p & 255);
         x11.destroyImage(image);
         ok = true;
+    }
+    x11.closeDisplay(display);
+    return ok;
+}
+
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path) {
+    static xLibrary_t x11;
+    if (!x11.ok() || width <= 0 || height <= 0) return false;
+    void* display = x11.openDisplay(nullptr);
+    if (!display) return false;
+    const unsigned long window = std::strtoul(windowId.c_str(), nullptr, 10);
+    void* image = x11.getImage(display, window, 0, 0, unsigned(width), unsigned(height), ~0ul, 2);
+    bool ok = false;
+    if (image) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+        if (s) {
+            for (int y = 0; y < height; ++y) {
+                auto* row = static_cast<unsigned char*>(s->pixels) + size_t(y) * size_t(s->pitch);
+                for (int x = 0; x < width; ++x) {
+                    const unsigned long p = x11.getPixel(image, x, y);
+                    row[3 * x] = (p >> 16) & 255, row[3 * x + 1] = (p >> 8) & 255, row[3 * x + 2] = p & 255;
+                }
+            }
+            ok = IMG_SavePNG(s, path.c_str()) == 0;
+            SDL_FreeSurface(s);
+        }
+        x11.destroyImage(image);
     }
     x11.closeDisplay(display);
     return ok;

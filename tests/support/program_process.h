@@ -45,3 +45,5 @@ struct screenPixel_t {
     int r = 0, g = 0, b = 0;
 };
 bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& out);
+// The window's top-left width x height pixels saved as a PNG picture (test artefacts).
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path);
