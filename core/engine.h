@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -350,11 +351,13 @@ public:
     void handleTextEntry(float frameSeconds);
     void loadMap(const char* name);  // the map, the flags at their homes, the round and scores reset
     void setupFlags();
+    bool loadMapReported(const char* name);  // false, with the reason in cerr.txt, when the load throws
     void startPlaying();            // the menus hand over to the game
     void leaveSession();            // the session closed, so that the next Initialize works
     bool initializeSession();       // Initialize with the handler; false prints "dplay Initialize error"
     void loadThumbnail(const char* mapName);  // btnMapPicture shows the map's picture when it differs
     void lobbyChat();               // screens 2 and 110: the lobby chat box
+    void traceMenus();              // screen and status changes, one line each in cerr.txt
     void printAt(int font, float r, float g, float b, float x, float y, const char* text);
     void screenHome();
     void screenIdentification();
@@ -390,7 +393,11 @@ public:
     bool isOperatorAccount = false;
     int serverListOffset = 0;
     int tournamentIndex = 0;
-    float backspaceRepeat = 0;      // seconds until backspace removes the next character
+    float backspaceRepeat = 0;
+    int tracedScreen = 0;
+    std::string tracedStatus;
+    std::string tracedSession;
+    bool sessionOpen = false;       // the menus initialized the session peer and have not closed it      // seconds until backspace removes the next character
     AFlag flags[4];                 // the GIGN flag, the TERRO flag, the GIGN base, the TERRO base
     std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)
     // The web service's client and lists, until the web-service code brings its own.

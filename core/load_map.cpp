@@ -1,7 +1,10 @@
 // load_map.cpp - Engine::loadMap and the flags' set-up: every game starts on a freshly loaded map with
 // its four flag objects at their homes, the round not begun and both scores at zero.
+#include <iostream>
+
 #include "core/aflag.h"
 #include "core/engine.h"
+#include "core/exceptions.h"
 #include "core/frame_trace.h"
 #include "core/teams.h"
 #include "graphics/chat_box.h"
@@ -56,6 +59,7 @@ void Engine::setupFlags() {
 void Engine::loadMap(const char* name) {
     if (mainChatBox) mainChatBox->addLine("load map", CCHAT_WHITE);
     loadWorldMap(world, name, config.gamma);
+    std::cerr << "map " << name << " loaded" << std::endl;
     {
         playersSection_t section(playersLock);
         roundPhase = 0;
@@ -72,4 +76,17 @@ void Engine::loadMap(const char* name) {
         for (AFlag& flag : flags) flag.position = flag.home;
     }
     scoreTerro = scoreGign = 0;
+}
+
+bool Engine::loadMapReported(const char* name) {
+    try {
+        loadMap(name);
+        return true;
+    } catch (const basic_exception& x) {
+        std::cerr << "map " << name << ": " << x.what() << std::endl;
+    } catch (const std::exception& x) {
+        std::cerr << "map " << name << ": " << x.what() << std::endl;
+    }
+    world.unloadMap();
+    return false;
 }

@@ -137,15 +137,13 @@ void Engine::screenHostMap() {
     }
     bool hosted = false;
     if (mapWadOpens(mapName)) {
-        try {
-            loadMap(mapName);
+        if (loadMapReported(mapName)) {
             if (!lanMode && account) webClient.get_objet(mapName, parkedVehicles, account);
             for (CPhysEnv* v : parkedVehicles)
                 if (v) v->setTexture(vehicleTexture, world);
             setPanelText(*this, pnlStatus, formatText("Create session ... MAP %s", mapName).c_str());
             hosted = !sessionFailed(hostSession(*this, boxText(*this, boxGamePassword)));
-        } catch (const std::exception& x) {
-            std::cerr << "map " << mapName << ": " << x.what() << std::endl;
+        } else {
             menuSay(*this, "probl\xe8me lecture du fichier map ");
         }
     }

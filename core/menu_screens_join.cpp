@@ -165,8 +165,11 @@ void Engine::screenSessionSearch() {
     }
     expireSessions(*this, mediaTime());
     pollSessionList(*this);
+    // A refused join goes back to the LAN screen, whose next join initializes again, or to the game
+    // list, whose session stays for its next row.
     const int next = screenState.load();
-    if (next != 110 && next != 62) leaveSession();  // a refused join: the next one initializes again
+    if (next == 990) leaveSession();
+    if (next == 2 && dplayPeer) dplayPeer->CancelAsyncOperation(0, SESSION_CANCEL_ENUM);
     inputFocus = privateGame ? boxJoinPassword : boxLobbyChat;
     setPanelText(*this, pnlSearching,
                  "Recherche de session*Veuillez patienter...**Un lien jaune devrait appara\xeetre*Si rien n'apparait, "
@@ -218,14 +221,7 @@ void Engine::screenClientLoad() {
     mapDigest[0] = '\0';
     if (!wad.empty()) md5File(mapDigest, wad.c_str());
     bool loaded = false;
-    if (mapWadOpens(mapName)) {
-        try {
-            loadMap(mapName);
-            loaded = true;
-        } catch (const std::exception& x) {
-            std::cerr << "map " << mapName << ": " << x.what() << std::endl;
-        }
-    }
+    if (mapWadOpens(mapName)) loaded = loadMapReported(mapName);
     if (!loaded) {
         // The joined game's screen leaves at once, with its clean-up.
         leaveRequested = true;

@@ -2,6 +2,8 @@
 // screen's options, the current screen's handler) and what the screens share.
 #include <GL/gl.h>
 
+#include <iostream>
+#include <string>
 #include <vector>
 
 #include "core/aplayer.h"
@@ -56,10 +58,27 @@ void Engine::runMenus() {
     setButtonVisibility();
     if (screen == 151) deriveCreateOptions();
     runScreen(screen);
+    traceMenus();
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 1);
     popOverlayProjection();
+}
+
+void Engine::traceMenus() {
+    const int now = screenState.load();
+    if (now != tracedScreen) std::cerr << "screen " << now << std::endl;
+    tracedScreen = now;
+    const bouton* row = menuButton(*this, btnWaiting);
+    if (now == 110 && row && row->visible && tracedSession != row->label) {
+        tracedSession = row->label;
+        std::cerr << "session " << tracedSession << std::endl;
+    }
+    const text_panel* status = menuPanel(*this, pnlStatus);
+    if (status && tracedStatus != status->text) {
+        tracedStatus = status->text;
+        std::cerr << "status " << tracedStatus << std::endl;
+    }
 }
 
 void Engine::setButtonVisibility() {
@@ -75,7 +94,7 @@ void Engine::setButtonVisibility() {
     for (size_t i = 0; i < buttons.size(); ++i) {
         bouton* b = buttons[i];
         if (!b) continue;
-        if (i != size_t(btnMapPicture)) b->draw(mouseX, mouseY, clientWidth, clientHeight, mouseLeft, config.debug, frameTime);
+        if (b->visible && i != size_t(btnMapPicture)) b->draw(mouseX, mouseY, clientWidth, clientHeight, mouseLeft, config.debug, frameTime);
         b->visible = buttonShownOn(int(i), view);
         if (auto* option = dynamic_cast<option_bouton*>(b)) option->shown = b->visible;
     }
@@ -152,6 +171,7 @@ void Engine::runScreen(int screen) {
 }
 
 void Engine::startPlaying() {
+    std::cerr << "menus off" << std::endl;
     menuMode = false;
     if (newsTicker) newsTicker->state = TICKER_CLOSING;
     // Enter started the game as a level: the game's first frame must not see it as a new press.
@@ -159,6 +179,8 @@ void Engine::startPlaying() {
 }
 
 bool Engine::initializeSession() {
+    // A session left behind by a refused or failed join (the dispatch thread moved the screen) goes first.
+    leaveSession();
     if (!dplayPeer || sessionFailed(dplayPeer->Initialize(this, dplayHandler, 0))) {
         menuSay(*this, "dplay Initialize error");
         return false;
@@ -168,6 +190,7 @@ bool Engine::initializeSession() {
 
 void Engine::leaveSession() {
     if (dplayPeer) dplayPeer->Close(0);
+    tracedSession.clear();
     std::lock_guard<criticalSection_t> hold(sessionLock);
     enumHandle = 0;
     enumPending = false;
