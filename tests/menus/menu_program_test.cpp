@@ -189,24 +189,40 @@ void searchAndClick(game_t& joiner, std::initializer_list<int> password = {}) {
     clickSessionRow(joiner);
 }
 
-TEST_F(MenuProgram, LanGameIsCreatedOnOneProgramAndJoinedFromAnotherByAddress) {
+// A public LAN game: joined, left from the joined screen, joined again, then played by both.
+void playPublicLanGame() {
     game_t host("host", 0);
     ASSERT_TRUE(host.ok) << "no host window";
     hostCtfGame(host);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
 
     game_t joiner("joiner", WIDTH);
     ASSERT_TRUE(joiner.ok) << "no joiner window";
     enterLan(joiner, {KEY_B, KEY_I, KEY_D});
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     searchAndClick(joiner);
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(joiner.waitLine("screen 64")) << joiner.log();
     EXPECT_TRUE(joiner.logHas("map bv_ctf loaded")) << joiner.log();
     ASSERT_TRUE(joiner.waitLine("status Map Serveur: bv_ctf*Joueurs :2")) << joiner.log();
     ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 2")) << host.log();
     host.screenshot("hosting-two");
     joiner.screenshot("joined");
+
+    // The joiner leaves from its screen: the host counts one again, and a second join works.
+    joiner.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 1")) << host.log();
+    ASSERT_TRUE(waitFor([&] { return joiner.log().rfind("screen 990") > joiner.log().rfind("screen 64"); }))
+        << joiner.log();
+    const size_t left = joiner.log().size();
+    joiner.clickButton(LAN_JOIN_X, LAN_JOIN_Y);
+    ASSERT_TRUE(waitFor([&] { return joiner.log().find("\nsession bob", left) != std::string::npos; }))
+        << joiner.log();
+    clickSessionRow(joiner);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(waitFor([&] { return joiner.log().find("screen 64", left) != std::string::npos; })) << joiner.log();
+    ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 2")) << host.log();
+    EXPECT_FALSE(joiner.logHas("dplay Initialize error"));
 
     host.clickButton(START_X, START_Y);
     joiner.clickButton(START_X, START_Y);
@@ -216,18 +232,19 @@ TEST_F(MenuProgram, LanGameIsCreatedOnOneProgramAndJoinedFromAnotherByAddress) {
     joiner.screenshot("playing");
 }
 
-TEST_F(MenuProgram, PrivateLanGameTakesItsPasswordAndAWrongOneReturnsToTheLanScreen) {
+// A private LAN game: a wrong password is refused back to the LAN screen, the right one joins.
+void joinPrivateLanGame() {
     game_t host("private-host", 0);
     ASSERT_TRUE(host.ok) << "no host window";
     hostCtfGame(host, {KEY_T, KEY_O, KEY_T, KEY_O});
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
 
     game_t joiner("private-joiner", WIDTH);
     ASSERT_TRUE(joiner.ok) << "no joiner window";
     enterLan(joiner, {KEY_B, KEY_I, KEY_D});
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     searchAndClick(joiner, {KEY_T, KEY_I, KEY_T, KEY_I});
-    if (HasFatalFailure()) return;
+    if (::testing::Test::HasFatalFailure()) return;
     // Refused: back to the LAN screen, where a second join works.
     ASSERT_TRUE(waitFor([&] {
         const std::string log = joiner.log();
@@ -243,6 +260,13 @@ TEST_F(MenuProgram, PrivateLanGameTakesItsPasswordAndAWrongOneReturnsToTheLanScr
     clickSessionRow(joiner);
     ASSERT_TRUE(joiner.waitLine("screen 64")) << joiner.log();
     ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 2")) << host.log();
+}
+
+// Both games host on the session's default port: one after the other, never side by side.
+TEST_F(MenuProgram, LanGamesAreCreatedOnOneProgramAndJoinedFromAnotherByAddress) {
+    playPublicLanGame();
+    if (HasFatalFailure()) return;
+    joinPrivateLanGame();
 }
 
 }  // namespace

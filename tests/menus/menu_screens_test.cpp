@@ -12,6 +12,9 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+namespace fs = std::filesystem;
+
 namespace {
 
 class MenuScreens : public MenuFrames {
@@ -185,7 +188,9 @@ TEST_F(MenuScreens, MapNameThatLeavesTheDataTreeLeavesTheJoinedGameOnce) {
 TEST_F(MenuScreens, MapThatDoesNotLoadLeavesTheJoinedGame) {
     // A WAD that opens beside a BSP that is refused: the load throws and the game is left.
     tempDir dir;
-    ASSERT_TRUE(linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data"));
+    // Leaving a file out makes data/map a folder of its own (of links), where the broken map goes.
+    ASSERT_TRUE(linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data", {"map/bv_testbed.map"}));
+    ASSERT_FALSE(fs::is_symlink(dir.file("data/map")));
     ASSERT_TRUE(writeBytes(dir.file("data/map/bv_broken.wad"), "WAD3"));
     ASSERT_TRUE(writeBytes(dir.file("data/map/bv_broken.bsp"), "not a map"));
     char previous[4096];

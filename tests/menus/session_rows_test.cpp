@@ -1,0 +1,108 @@
+// session_rows_test.cpp - the session search screen's rows: one per session found, each joining its own
+// session with its own private flag, the refusal of a session of the other kind, and expiry.
+#include <cstdio>
+#include <memory>
+
+#include "menu_fixture.h"
+#include "network/game_session.h"
+#include "network/session_records.h"
+#include "platform/clock.h"
+
+namespace {
+
+class SessionRows : public MenuFrames {
+protected:
+    void SetUp() override {
+        MenuFrames::SetUp();
+        if (IsSkipped()) return;
+        freeSessionList(*e);
+        e->sessionListExpiry = 60000;
+        e->lanMode = true;
+        e->privateGame = false;
+        box(boxJoinPassword).typed.setText("");
+    }
+    void TearDown() override {
+        if (e) freeSessionList(*e);
+        MenuFrames::TearDown();
+    }
+    // A session found by enumeration, put at the head of the list as the responses put them.
+    sessionEntry_t& addSession(const char* text, bool privateSession, bool lanSession, uint32_t ageMs = 0) {
+        if (!e->sessionSentinel.next) e->sessionSentinel.next = &e->sessionSentinel;
+        auto* n = new sessionEntry_t;
+        n->valid = true;
+        n->lastSeenMs = mediaTime() - ageMs;
+        n->desc.flags = privateSession ? SESSION_FLAG_REQUIRE_PASSWORD : 0;
+        sessionRulesFields_t rules;
+        rules.modeCode = "CTF";
+        rules.weaponAvailability = std::string(WEAPON_AVAILABILITY_LENGTH, '*');
+        rules.lanMode = lanSession;
+        const auto bytes = formatSessionRules(rules);
+        n->desc.reservedData.assign(bytes.begin(), bytes.end());
+        n->hostAddress = std::make_unique<sessionAddress_t>();
+        std::snprintf(n->displayText, sizeof n->displayText, "%s", text);
+        n->next = e->sessionSentinel.next;
+        e->sessionSentinel.next = n;
+        return *n;
+    }
+};
+
+TEST_F(SessionRows, EverySessionHasItsOwnRowAndAPrivateOneShowsThePasswordBox) {
+    addSession("beta (1/4) (3ms) privee", true, false);
+    addSession("alpha (1/4) (2ms) ", false, false);
+    enter(110);
+    frames(2);
+    ASSERT_EQ(e->sessionRows.size(), 1u);
+    EXPECT_STREQ(e->buttons[btnWaiting]->label, "alpha (1/4) (2ms) ");
+    EXPECT_STREQ(e->sessionRows[0]->label, "beta (1/4) (3ms) privee");
+    EXPECT_TRUE(e->buttons[btnWaiting]->visible && e->sessionRows[0]->visible);
+    EXPECT_GT(e->sessionRows[0]->y, e->buttons[btnWaiting]->y);  // below the first
+    EXPECT_TRUE(e->privateGame);
+    EXPECT_EQ(e->inputFocus, int(boxJoinPassword));
+    EXPECT_TRUE(box(boxJoinPassword).visible);
+    EXPECT_TRUE(e->chatInputOpen);
+}
+
+TEST_F(SessionRows, PublicSessionsAloneGiveTheFocusToTheLobbyChat) {
+    addSession("alpha (1/4) (2ms) ", false, true);
+    enter(110);
+    frames(2);
+    EXPECT_FALSE(e->privateGame);
+    EXPECT_EQ(e->inputFocus, int(boxLobbyChat));
+    EXPECT_FALSE(box(boxJoinPassword).visible);
+}
+
+TEST_F(SessionRows, ClickedRowJoinsItsOwnSessionWithItsOwnPrivateFlag) {
+    // Both sessions are online games: a LAN search refuses them, and says so.
+    addSession("beta (1/4) (3ms) privee", true, false);
+    addSession("alpha (1/4) (2ms) ", false, false);
+    enter(110);
+    frames(2);
+    click(btnWaiting);  // alpha, the public one
+    EXPECT_FALSE(e->privateGame);
+    EXPECT_TRUE(said("Interdit"));
+    EXPECT_EQ(e->screenState.load(), 990);
+
+    e->mainChatBox->clear();
+    enter(110);
+    frames(2);
+    ASSERT_EQ(e->sessionRows.size(), 1u);
+    pointAt(*e->sessionRows[0]);
+    e->mouseLeft = true;
+    frame();
+    e->mouseLeft = false;
+    frame();
+    EXPECT_TRUE(e->privateGame);  // beta's, whichever answered last
+    EXPECT_TRUE(said("Interdit"));
+    EXPECT_EQ(e->screenState.load(), 990);
+}
+
+TEST_F(SessionRows, StaleSessionLeavesTheList) {
+    e->sessionListExpiry = 1000;
+    addSession("old (1/4) (2ms) ", false, true, 5000);
+    enter(110);
+    frames(2);
+    EXPECT_FALSE(e->buttons[btnWaiting]->visible);
+    EXPECT_EQ(firstValidSession(*e), nullptr);
+}
+
+}  // namespace
