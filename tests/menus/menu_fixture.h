@@ -47,9 +47,11 @@ protected:
     }
     // The pointer over a button of `buttons` (its picture or its caption), pressed for one frame and
     // released in the next: the release's frame is the one whose handler sees the click.
+    // A button takes a new press one frame after its last click: the pointer rests over it first.
     void click(int index) {
         bouton* b = e->buttons[size_t(index)];
         pointAt(*b);
+        frame();
         e->mouseLeft = true;
         frame();
         e->mouseLeft = false;
