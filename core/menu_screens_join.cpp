@@ -95,6 +95,7 @@ void Engine::screenFetchGameList() {
 }
 
 void Engine::screenGameList() {
+    inputFocus = boxLobbyChat;  // typing on the list goes to the lobby chat
     lobbyChat();
     if (menuClicked(*this, btnRefresh)) {
         menuSay(*this, "Rafraichisssement de la liste", CCHAT_PINK);

@@ -308,3 +308,67 @@ TEST_F(MenuScreens, TitleNamesTheVersionAndTheWebHostOnItsSecondLine) {
 }
 
 }  // namespace
+
+namespace {
+
+class GameList : public MenuFrames {
+protected:
+    void listGames(int count) {
+        e->gameServerCount = count;
+        for (int i = 0; i < count; ++i) {
+            gameServer_t& g = e->gameServers[i];
+            g = gameServer_t();
+            std::snprintf(g.name, sizeof g.name, "partie %d", i);
+            std::snprintf(g.desc, sizeof g.desc, "regles %d", i);
+            std::snprintf(g.map, sizeof g.map, "%s", i == 1 ? "bv_ctf" : "bv_nowhere");
+        }
+        e->serverListOffset = 0;
+        enter(2);
+        frame();
+    }
+    // The pointer in the middle of row r (1 to 11) of the list.
+    void pointAtRow(int r) {
+        e->mouseX = width / 2;
+        e->mouseY = int(height - (0.65 * height - (r + 0.5) * height / 36.0));
+    }
+};
+
+TEST_F(GameList, SevenGamesScrollToOffsetTwo) {
+    listGames(7);
+    for (int i = 0; i < 4; ++i) click(btnListDown);
+    EXPECT_EQ(e->serverListOffset, 2);  // 2 + 5 = 7
+    click(btnListUp);
+    EXPECT_EQ(e->serverListOffset, 1);
+}
+
+TEST_F(GameList, HoveredRowShowsItsRulesAndItsMapsThumbnail) {
+    listGames(7);
+    pointAtRow(2);  // the second game, on bv_ctf
+    frame();
+    EXPECT_STREQ(panel(pnlRules).text, "R\xe8gles : regles 1");
+    EXPECT_STREQ(e->buttons[btnMapPicture]->imageName, "bv_ctf.bmp");
+    pointAtRow(3);  // a map without a thumbnail: the unknown-map picture
+    frame();
+    EXPECT_STREQ(panel(pnlRules).text, "R\xe8gles : regles 2");
+    // The unknown-map picture stands under the row's name, so the next frame does not load it again.
+    EXPECT_STREQ(e->buttons[btnMapPicture]->imageName, "bv_nowhere.bmp");
+    EXPECT_TRUE(e->buttons[btnMapPicture]->texture);
+    pointAtRow(9);  // past the last game: nothing changes
+    frame();
+    EXPECT_STREQ(panel(pnlRules).text, "R\xe8gles : regles 2");
+}
+
+TEST_F(GameList, LobbyChatHasTheFocusAndKeepsItsLineWithoutAChatServer) {
+    listGames(1);
+    EXPECT_EQ(e->inputFocus, int(boxLobbyChat));
+    EXPECT_TRUE(e->chatInputOpen);
+    e->chatSocket = 0;
+    box(boxLobbyChat).typed.setText("salut");
+    e->keyDown[VK_RETURN] = true;
+    frame();
+    e->keyDown[VK_RETURN] = false;
+    EXPECT_STREQ(box(boxLobbyChat).text(), "salut");
+    box(boxLobbyChat).typed.setText("");
+}
+
+}  // namespace
