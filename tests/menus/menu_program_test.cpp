@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "private_display.h"
+#include "netgame/loopback_game.h"
 #include "program_process.h"
 
 namespace {
@@ -75,11 +76,14 @@ public:
     void click(int ux, int uy) {
         const int x = ux * WIDTH / 1000, y = uy * HEIGHT / 1000;
         runCommand("xdotool mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) +
-                   " sleep 0.15 mousedown 1 sleep 0.2 mouseup 1 sleep 0.1");
+                   " sleep 0.2 mousedown 1 sleep 0.3 mouseup 1 sleep 0.3");
     }
     // A picture button whose bottom-left corner is (ux, uy): its middle.
+    // The button shows from its screen's second frame: the click waits until its picture is drawn.
     void clickButton(int ux, int uy, int pictureWidth = 128, int pictureHeight = 40) {
-        click(ux + pictureWidth * 3 / 4, uy - pictureHeight * 3 / 4);
+        const int cx = ux + pictureWidth * 3 / 4, cy = uy - pictureHeight * 3 / 4;
+        waitFor([&] { return lit(cx, cy); }, 30000);
+        click(cx, cy);
     }
     void keys(std::initializer_list<int> codes) {
         runCommand("xdotool windowfocus --sync " + window);
@@ -262,10 +266,13 @@ void joinPrivateLanGame() {
     ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 2")) << host.log();
 }
 
-// Both games host on the session's default port: one after the other, never side by side.
+// Both programs take a free session port of the test's (the host hosts on it, the joiner looks there
+// for the typed address), so that no other test's game answers.
 TEST_F(MenuProgram, LanGamesAreCreatedOnOneProgramAndJoinedFromAnotherByAddress) {
+    ::setenv("BV_SESSION_PORT", std::to_string(freeUdpPort()).c_str(), 1);
     playPublicLanGame();
     if (HasFatalFailure()) return;
+    ::setenv("BV_SESSION_PORT", std::to_string(freeUdpPort()).c_str(), 1);
     joinPrivateLanGame();
 }
 

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ std::string runCommand(const std::string& command) {
 program_t::program_t(const std::string& dir, const std::string& binary) {
     pid = ::fork();
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that ended abruptly
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         ::setenv("BV_NO_MESSAGE_BOX", "1", 1);
         ::execl(binary.c_str(), "brennavolt", (char*)nullptr);
