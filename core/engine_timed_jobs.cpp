@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
@@ -148,6 +149,9 @@ Engine::teamCounts_t Engine::countDuelTeams() {
 }
 
 void Engine::updateMoveSpeed() {
+    // The dispatch thread grows the player array when a player joins: read the local record under the
+    // lock (a short hold of its own, outside the frame's traced sections).
+    std::lock_guard<criticalSection_t> hold(playersLock);
     const Aplayer* me = localPlayer();
     if (!me) return;
     moveSpeed = me->weaponModel.speed * 40 * (me->sprinting ? 1 + 0.75f * me->sprintFactor : 1.0f);
