@@ -93,6 +93,7 @@ public:
     void loadSounds();
     void handleCommandKeys();
     void downloadStep();
+    void drawDownloadProgress();  // the download's state text and bar, drawn by the menus
     void handlePlayerControls();
     void killLocalPlayer();
     void clearEffects();

@@ -72,6 +72,7 @@ void Engine::handleCommandKeys() {
     if (s == 444 || s == 555 || s == 151 || s == 110 || s == 990 || chatInputOpen) handleTextEntry(frameTime);
 }
 void Engine::downloadStep() {}
+void Engine::drawDownloadProgress() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
 void Engine::handlePlayerControls() {}

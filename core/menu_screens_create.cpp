@@ -125,8 +125,9 @@ void Engine::screenHostMap() {
     if (!wad.empty()) md5File(mapDigest, wad.c_str());
     if (!bsp.empty()) md5File(bspDigest, bsp.c_str());
     const mediaEntry_t* entry = selectedEntry(*this);
-    const bool tournamentGame = tournamentRound != 0;
-    if (!lanMode && !config.debug && !tournamentGame && entry && entry->wadMd5[0] != '\0') {
+    // The list's digests are the selected map's: a tournament's map may be another one.
+    const bool listed = entry && std::strcmp(entry->name, mapName) == 0;
+    if (!lanMode && !config.debug && listed && entry->wadMd5[0] != '\0') {
         // A digest that could not be computed is a mismatch too.
         if (std::strcmp(mapDigest, entry->wadMd5) != 0 || std::strcmp(bspDigest, entry->bspMd5) != 0) {
             menuSay(*this, formatText("ERREUR MAP %s INVALIDE", mapName).c_str());

@@ -59,6 +59,7 @@ void Engine::runMenus() {
     if (screen == 151) deriveCreateOptions();
     runScreen(screen);
     traceMenus();
+    if (menuMode) drawDownloadProgress();
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 1);
