@@ -180,8 +180,8 @@ void xml_layer_t::get_map(account_t*, mediaList_t* list) {
     }
 }
 void xml_layer_t::get_mp3(account_t*, mediaList_t* list) { list->count = 0; }
-int xml_layer_t::get_server(gameServer_t*, int* count, account_t*, int, int) {
-    *count = 0;
+int xml_layer_t::get_server(gameServer_t*, account_t*, int, int, int* count) {
+    if (count) *count = 0;
     return 1;
 }
 int xml_layer_t::set_server(const char*, account_t*, const char*, int, int, int, int, const char*, bool, const char*,
@@ -190,10 +190,10 @@ int xml_layer_t::set_server(const char*, account_t*, const char*, int, int, int,
 }
 int xml_layer_t::quitter_server(int, int, account_t*, int) { return 1; }
 int xml_layer_t::delete_server(int, account_t*) { return 1; }
-int xml_layer_t::get_tournois(account_t*, std::vector<tournament_t>&) { return 1; }
-int xml_layer_t::info_tournois(account_t*, std::vector<team_t>&, int, int) { return 1; }
-int xml_layer_t::get_objet(const char*, std::vector<CPhysEnv*>&, account_t*) { return 0; }
-void md5File(char*, const char*) {}
+int xml_layer_t::get_tournois(account_t*, std::vector<tournament_t>*) { return 1; }
+int xml_layer_t::info_tournois(account_t*, std::vector<team_t>*, int, int) { return 1; }
+int xml_layer_t::get_objet(const char*, std::vector<CPhysEnv*>*, account_t*) { return 0; }
+bool md5File(char*, const char*) { return false; }
 
 // --- The chat server (chat-server code) ---------------------------------------------------------------
 int connectChatServer(int*, const char*, int) { return 4; }

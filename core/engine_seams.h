@@ -85,38 +85,42 @@ struct tournament_t {
     int timeout = 0;
 };
 struct teamMember_t {
-    char name[50] = {};
+    char name[100] = {};
+    int flag = 0;
 };
 struct team_t {
-    char name[50] = {};
+    char name[100] = {};
     std::vector<teamMember_t> members;
 };
-constexpr int LOGIN_OFFLINE = 0, LOGIN_OK = 1, LOGIN_ERROR = 2, LOGIN_FILES_CHANGED = 3, LOGIN_NO_CONNECTION = 25,
-              LOGIN_BAD_RESPONSE = 26;
+enum { LOGIN_OFFLINE = 0, LOGIN_OK = 1, LOGIN_ERROR = 2, LOGIN_FILES_CHANGED = 3, LOGIN_NO_CONNECTION = 25,
+       LOGIN_BAD_RESPONSE = 26 };
+// Game modes as the web service numbers them; free-for-all is none of the mode flags.
+enum { MODE_NORMAL = 0, MODE_CTF = 1, MODE_DUEL = 2, MODE_SNIPER = 3, MODE_TEAM = 4 };
 class xml_layer_t {
 public:
-    static constexpr int version = 157;
-    bool offline = false;
+    std::atomic<bool> offline{false};
+    int version = 157;
+    char baseUrl[100] = {};
     std::atomic<int> loginState{0};  // 0 idle, 1 running, 2 finished
-    char baseAddress[200] = {};
     void startLoginInfo(int* result, account_t* account, char* chatHost, const char* macAddress);
     int get_id(const char* pseudo, const char* password);
     int nouveaujoueur(char* password, char* message, const char* name, const char* email);
     void get_map(account_t* account, mediaList_t* list);
     void get_mp3(account_t* account, mediaList_t* list);
-    int get_server(gameServer_t* list, int* count, account_t* account, int tournamentKey, int tournamentRound);
+    int get_server(gameServer_t* servers, account_t* account, int tournamentKey, int tournamentRound,
+                   int* count = nullptr);
     int set_server(const char* rules, account_t* account, const char* map, int mode, int maxPlayers, int tournamentKey,
                    int tournamentRound, const char* digest, bool privateGame, const char* weapons, bool thirdPerson,
                    bool headshots, bool balance);
     int quitter_server(int deaths, int frags, account_t* account, int participationId);
     int delete_server(int serverKey, account_t* account);
-    int get_tournois(account_t* account, std::vector<tournament_t>& list);
-    int info_tournois(account_t* account, std::vector<team_t>& list, int round, int id);
-    int get_objet(const char* map, std::vector<CPhysEnv*>& vehicles, account_t* account);
+    int get_tournois(account_t* account, std::vector<tournament_t>* list);
+    int info_tournois(account_t* account, std::vector<team_t>* teams, int round, int tournamentId);
+    int get_objet(const char* mapName, std::vector<CPhysEnv*>* vehicles, account_t* account);
 };
 
-// The digest text of a whole file (stub: writes nothing, as for a file that does not open).
-void md5File(char* destination, const char* path);
+// The digest text of a whole file (stub: writes nothing and fails, as for a file that does not open).
+bool md5File(char* dest, const char* path);
 // Whether data/mp3/<name>.mp3 opens (stub: no track).
 bool mp3FileExists(const char* name);
 

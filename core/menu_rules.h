@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <string>
 
-// Game modes as the web service numbers them; free-for-all is none of the mode flags.
-enum gameMode_t : int { MODE_NORMAL = 0, MODE_CTF = 1, MODE_DUEL = 2, MODE_SNIPER = 3, MODE_TEAM = 4 };
+#include "core/engine_seams.h"  // the web service's mode numbers MODE_NORMAL to MODE_TEAM
+
+// A game mode: one of MODE_NORMAL (free-for-all) to MODE_TEAM.
+using gameMode_t = int;
 
 // The mode of the four flags, tested in the order CTF, duel, sniper, team.
 gameMode_t modeOfFlags(bool ctf, bool duel, bool sniper, bool team);

@@ -54,7 +54,7 @@ void Engine::screenIdentification() {
         setPanelText(*this, pnlInfo,
                      formatText("Vous \xeates d\xe9j\xe0 inscrit*Saisissez votre pseudo*et votre mot de passe.*Sinon allez "
                                 "vous inscrire sur*%s",
-                                webClient.baseAddress)
+                                webClient.baseUrl)
                          .c_str());
         return;
     }

@@ -139,7 +139,7 @@ void Engine::screenHostMap() {
     bool hosted = false;
     if (mapWadOpens(mapName)) {
         if (loadMapReported(mapName)) {
-            if (!lanMode && account) webClient.get_objet(mapName, parkedVehicles, account);
+            if (!lanMode && account) webClient.get_objet(mapName, &parkedVehicles, account);
             for (CPhysEnv* v : parkedVehicles)
                 if (v) v->setTexture(vehicleTexture, world);
             setPanelText(*this, pnlStatus, formatText("Create session ... MAP %s", mapName).c_str());

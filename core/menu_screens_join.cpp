@@ -80,7 +80,7 @@ void Engine::screenLan() {
 
 void Engine::screenFetchGameList() {
     if (!account) return;
-    if (webClient.get_server(gameServers, &gameServerCount, account, tournamentKey, tournamentRound) != 0) {
+    if (webClient.get_server(gameServers, account, tournamentKey, tournamentRound, &gameServerCount) != 0) {
         screenState = 2000;
         return;
     }

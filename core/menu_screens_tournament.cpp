@@ -8,7 +8,7 @@
 void Engine::screenFetchTournaments() {
     tournaments.clear();
     tournamentIndex = 0;
-    screenState = webClient.get_tournois(account, tournaments) != 0 ? 1 : 351;
+    screenState = webClient.get_tournois(account, &tournaments) != 0 ? 1 : 351;
 }
 
 void Engine::screenTournamentList() {
@@ -44,7 +44,7 @@ void Engine::screenFetchTeams() {
     const bool listed = size_t(tournamentIndex) < tournaments.size();
     const int round = listed ? tournaments[size_t(tournamentIndex)].round : 0;
     const int id = listed ? tournaments[size_t(tournamentIndex)].id : 0;
-    screenState = listed && webClient.info_tournois(account, tournamentTeams, round, id) == 0 ? 353 : 351;
+    screenState = listed && webClient.info_tournois(account, &tournamentTeams, round, id) == 0 ? 353 : 351;
 }
 
 void Engine::screenTeams() {

@@ -149,7 +149,7 @@ void Engine::createMenuWidgets() {
             panel->setText(spec.text);
         } else {
             char title[sizeof panel->text];
-            std::snprintf(title, sizeof title, "BRENNAVOLT v%d*%s", xml_layer_t::version, config.webHost);
+            std::snprintf(title, sizeof title, "BRENNAVOLT v%d*%s", webClient.version, config.webHost);
             panel->setText(title);
         }
         textPanels.push_back(panel);
