@@ -137,6 +137,11 @@ bouton* makeButton(int index, font_t* font) {
 }  // namespace
 
 void Engine::createMenuWidgets() {
+    // A second initialisation replaces the widgets of the first.
+    for (bouton*& b : buttons) delete b;
+    for (text_panel*& p : textPanels) delete p;
+    for (input_box*& b : inputBoxes) delete b;
+    buttons.clear(), textPanels.clear(), inputBoxes.clear();
     font_t* fontA = fonts[0];
     font_t* fontC = fonts[2];
     for (int i = 0; i < MENU_PANEL_COUNT; ++i) {
