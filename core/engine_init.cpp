@@ -96,7 +96,7 @@ void Engine::init() {
     deviceAddress = new sessionAddress_t;
     hostAddress = new sessionAddress_t;
     webClient.offline = config.debug;
-    std::snprintf(webClient.baseUrl, sizeof webClient.baseUrl, "http://%s", config.webHost);
+    webClient.setHost(config.webHost);
     mouseScale = float(config.mouseSensitivity / 1000.0);
     glClearColor(0, 0, 0, 0);
     glClearDepth(1.0);

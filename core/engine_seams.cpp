@@ -3,6 +3,7 @@
 // drawn, sent or played.
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <vector>
@@ -160,6 +161,7 @@ void Engine::cycleWeapon(int) {}
 // --- The account file, the web service and digests (web-service code) ------------------------------
 bool account_t::load() { return true; }
 bool account_t::save() { return true; }
+void xml_layer_t::setHost(const char* webHost) { std::snprintf(baseUrl, sizeof baseUrl, "http://%s", webHost); }
 void xml_layer_t::startLoginInfo(int* result, account_t*, char*, const char*) {
     *result = offline ? LOGIN_OFFLINE : LOGIN_NO_CONNECTION;
     loginState = 2;

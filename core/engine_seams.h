@@ -102,6 +102,7 @@ public:
     int version = 157;
     char baseUrl[100] = {};
     std::atomic<int> loginState{0};  // 0 idle, 1 running, 2 finished
+    void setHost(const char* webHost);  // baseUrl := "http://" + the host
     void startLoginInfo(int* result, account_t* account, char* chatHost, const char* macAddress);
     int get_id(const char* pseudo, const char* password);
     int nouveaujoueur(char* password, char* message, const char* name, const char* email);

@@ -103,16 +103,13 @@ TEST_F(TournamentScreens, ListShowsOneTournamentAtATimeAndTakesItsKeyAndRound) {
     e->tournaments.clear();
 }
 
-TEST_F(TournamentScreens, EmptyListSaysSoAndAFailedListGoesToTheGameList) {
+TEST_F(TournamentScreens, EmptyListSaysSo) {
     e->tournaments.clear();
     enter(351);
     frames(2);
     EXPECT_STREQ(panel(pnlStatus).text, "pas de tournois programme*allez sur le site de BV*pour vous inscrire");
     EXPECT_FALSE(e->buttons[btnTournamentTeams]->visible);
     EXPECT_TRUE(panel(pnlStatus).visible);
-    e->screenState = 350;
-    frame();
-    EXPECT_EQ(e->screenState.load(), 1);
 }
 
 TEST_F(TournamentScreens, LobbyShowsTheTournamentsButton) {

@@ -11,6 +11,7 @@
 #include "graphics/input_box.h"
 #include "graphics/option_bouton.h"
 #include "graphics/text_panel.h"
+#include "platform/clock.h"
 #include "platform/window_messages.h"
 
 class MenuFrames : public EngineWindowSuite {
@@ -25,6 +26,9 @@ protected:
         e->lanMode = false;
         e->config.debug = false;
         e->mapList.count = 0;
+        // A closed port of the loopback: a web-service call fails at once and nothing leaves the machine.
+        e->webClient.setHost("127.0.0.1:9");
+        e->webClient.offline = false;
         e->tournaments.clear();
         e->leaveRequested = false;
         if (e->mainChatBox) e->mainChatBox->clear();
@@ -39,6 +43,14 @@ protected:
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
+    }
+    // Frames until the screen leaves `screen` (a login thread's answer), at most ten seconds.
+    void framesWhileOn(int screen) {
+        const int64_t end = nowMs() + 10000;
+        while (e->screenState.load() == screen && nowMs() < end) {
+            frame();
+            sleepMs(5);
+        }
     }
     // Starts on a screen with its buttons shown (a screen's buttons show from its second frame).
     void enter(int screen) {

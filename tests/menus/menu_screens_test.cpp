@@ -255,8 +255,7 @@ TEST_F(MenuScreens, DebugLoginReachesTheLobbyWithoutTheChatServer) {
     e->chatSocket = 0;
     std::snprintf(e->config.chatHost, sizeof e->config.chatHost, "127.0.0.1");
     e->screenState = 10;
-    frame();  // starts the login
-    frame();  // reads its result
+    framesWhileOn(10);  // the login thread's fixed account
     EXPECT_EQ(e->screenState.load(), 2000);
     EXPECT_TRUE(said("Identifiants Corrects"));
     EXPECT_FALSE(said("Connexion au serveur RuvoVoro impossible"));
@@ -270,7 +269,7 @@ TEST_F(MenuScreens, DebugLoginReachesTheLobbyWithoutTheChatServer) {
 TEST_F(MenuScreens, FailedLoginGoesHomeWithItsReason) {
     e->account->id = 7;
     e->screenState = 10;
-    frames(2);
+    framesWhileOn(10);
     EXPECT_EQ(e->screenState.load(), SCREEN_HOME);
     EXPECT_TRUE(said("Echec de la connexion avec le serveur (v\xe9rifiez l'adresse dans bvconfig)"));
     EXPECT_EQ(e->webClient.loginState.load(), 0);  // a later identification asks again
