@@ -185,6 +185,7 @@ void hostCtfGame(game_t& host, std::initializer_list<int> password = {}) {
 void searchAndClick(game_t& joiner, std::initializer_list<int> password = {}) {
     joiner.click(ADDRESS_ARROW_X + 8, ADDRESS_ARROW_Y - 8);
     joiner.keys(LOOPBACK_KEYS);
+    joiner.screenshot("lan");
     joiner.clickButton(LAN_JOIN_X, LAN_JOIN_Y);
     ASSERT_TRUE(joiner.waitLine("screen 110")) << joiner.log();
     ASSERT_TRUE(joiner.waitFor([&] { return joiner.log().find("\nsession bob") != std::string::npos; })) << joiner.log();
