@@ -13,13 +13,13 @@
 
 namespace {
 
-struct buttonSpec_t {
+struct buttonLayout_t {
     const char* picture;  // null: a text button, the map box or an option box (below)
     int x, y;
 };
 
 // Pictures and places, by index.
-const buttonSpec_t buttonSpecs[MENU_BUTTON_COUNT] = {
+const buttonLayout_t buttonLayouts[MENU_BUTTON_COUNT] = {
     {"vie.bmp", 780, 900},          {"internet.png", 500, 700},   {"login.png", 800, 150},
     {"jouer.png", 780, 760},        {"quitter.png", 780, 920},    {"creer.png", 780, 840},
     {"retour.png", 780, 920},       {"droite.bmp", 595, 535},     {"gauche.bmp", 485, 535},
@@ -41,12 +41,12 @@ const buttonSpec_t buttonSpecs[MENU_BUTTON_COUNT] = {
     {"equipe.png", 500, 330},
 };
 
-struct optionSpec_t {
+struct optionLayout_t {
     int index;
     const char* label;
     bool shown, checked;
 };
-const optionSpec_t optionSpecs[] = {
+const optionLayout_t optionLayouts[] = {
     {optPrivate, "Partie priv\xe9" "e", false, false},
     {optThirdPerson, "Vue 3\xe8me personne", true, true},
     {optHeadshots, "Headshots only", true, false},
@@ -54,12 +54,12 @@ const optionSpec_t optionSpecs[] = {
     {optFriendly, "Friendly", true, true},
 };
 
-struct panelSpec_t {
+struct panelLayout_t {
     const char* text;
     int x, y;
     bool fontC;
 };
-const panelSpec_t panelSpecs[MENU_PANEL_COUNT] = {
+const panelLayout_t panelLayouts[MENU_PANEL_COUNT] = {
     {nullptr, 350, 100, false},  // the title, made from the version and the web host
     {"Choisissez*un mode de connexion", 350, 550, false},
     {"Choisissez*un mode de connexion", 350, 250, true},
@@ -81,12 +81,12 @@ const panelSpec_t panelSpecs[MENU_PANEL_COUNT] = {
     {"", 550, 520, false},
 };
 
-struct boxSpec_t {
+struct boxLayout_t {
     const char* label;
     int x, y, maxLength;
     bool password;
 };
-const boxSpec_t boxSpecs[MENU_BOX_COUNT] = {
+const boxLayout_t boxLayouts[MENU_BOX_COUNT] = {
     {"PSEUDO : ", 350, 500, 15, false},
     {"Mot de Passe : ", 350, 600, 10, true},
     {"PSEUDO : ", 350, 500, 15, false},
@@ -102,20 +102,20 @@ const boxSpec_t boxSpecs[MENU_BOX_COUNT] = {
 };
 
 bouton* makeButton(int index, font_t* font) {
-    const buttonSpec_t& spec = buttonSpecs[index];
+    const buttonLayout_t& layout = buttonLayouts[index];
     bouton* b = nullptr;
     if (index == mapBox) {
         auto* box = new MapBox;
         box->font = font;
-        box->x = spec.x, box->y = spec.y;
+        box->x = layout.x, box->y = layout.y;
         box->layout();
         return box;
     }
-    for (const optionSpec_t& o : optionSpecs)
+    for (const optionLayout_t& o : optionLayouts)
         if (o.index == index) {
             auto* option = new option_bouton;
             option->setFont(font);
-            option->setPosition(spec.x, spec.y, 575);
+            option->setPosition(layout.x, layout.y, 575);
             option->labelPanel.setText(o.label);
             option->shown = o.shown;
             option->setChecked(o.checked);
@@ -123,8 +123,8 @@ bouton* makeButton(int index, font_t* font) {
         }
     b = new bouton;
     b->font = font;
-    b->x = spec.x, b->y = spec.y;
-    if (spec.picture) b->loadImage(spec.picture);
+    b->x = layout.x, b->y = layout.y;
+    if (layout.picture) b->loadImage(layout.picture);
     if (index == btnPrivate) b->visible = false;
     if (index == btnMapPicture) b->hoverTest = false;
     if (index == btnWaiting) {
@@ -146,12 +146,12 @@ void Engine::createMenuWidgets() {
     font_t* fontC = fonts[2];
     for (int i = 0; i < MENU_PANEL_COUNT; ++i) {
         auto* panel = new text_panel;
-        const panelSpec_t& spec = panelSpecs[i];
-        panel->font = spec.fontC ? fontC : fontA;
-        panel->x = spec.x, panel->y = spec.y;
+        const panelLayout_t& layout = panelLayouts[i];
+        panel->font = layout.fontC ? fontC : fontA;
+        panel->x = layout.x, panel->y = layout.y;
         panel->sizeBase = 575;
-        if (spec.text) {
-            panel->setText(spec.text);
+        if (layout.text) {
+            panel->setText(layout.text);
         } else {
             char title[sizeof panel->text];
             std::snprintf(title, sizeof title, "BRENNAVOLT v%d*%s", webClient.version, config.webHost);
@@ -162,12 +162,12 @@ void Engine::createMenuWidgets() {
     for (int i = 0; i < MENU_BUTTON_COUNT; ++i) buttons.push_back(makeButton(i, fontA));
     for (int i = 0; i < MENU_BOX_COUNT; ++i) {
         auto* box = new input_box;
-        const boxSpec_t& spec = boxSpecs[i];
+        const boxLayout_t& layout = boxLayouts[i];
         box->setFont(fontA);
-        box->setPosition(spec.x, spec.y);
-        box->label.setText(spec.label);
-        box->maxLength = spec.maxLength;
-        box->password = spec.password;
+        box->setPosition(layout.x, layout.y);
+        box->label.setText(layout.label);
+        box->maxLength = layout.maxLength;
+        box->password = layout.password;
         if (i == boxLanName) box->typed.setText("PLAYER 1");
         inputBoxes.push_back(box);
     }

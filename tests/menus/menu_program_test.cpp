@@ -237,7 +237,8 @@ void playPublicLanGame() {
     joiner.screenshot("playing");
 }
 
-// A private LAN game: a wrong password is refused back to the LAN screen, the right one joins.
+// A private LAN game: a wrong password is refused back to the LAN screen, the right one joins; the
+// host then leaves and the joiner takes the game over.
 void joinPrivateLanGame() {
     game_t host("private-host", 0);
     ASSERT_TRUE(host.ok) << "no host window";
@@ -265,6 +266,14 @@ void joinPrivateLanGame() {
     clickSessionRow(joiner);
     ASSERT_TRUE(joiner.waitLine("screen 64")) << joiner.log();
     ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 2")) << host.log();
+    // The host ends its game: the joiner hosts it now, alone, and can still start playing.
+    host.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(waitFor([&] { return host.log().rfind("screen 990") > host.log().rfind("screen 51"); })) << host.log();
+    ASSERT_TRUE(joiner.waitLine("screen 51")) << joiner.log();
+    ASSERT_TRUE(joiner.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 1")) << joiner.log();
+    joiner.screenshot("host-now");
+    joiner.clickButton(START_X, START_Y);
+    EXPECT_TRUE(joiner.waitLine("menus off")) << joiner.log();
 }
 
 // Both programs take a free session port of the test's (the host hosts on it, the joiner looks there
