@@ -106,3 +106,75 @@ TEST_F(SessionRows, StaleSessionLeavesTheList) {
 }
 
 }  // namespace
+
+#include "netgame/loopback_game.h"
+
+namespace {
+
+// The LAN screen with a session peer of its own on the loopback.
+class LanJoin : public MenuFrames {
+protected:
+    void SetUp() override {
+        MenuFrames::SetUp();
+        if (IsSkipped()) return;
+        sessionTuning_t t;
+        t.broadcastAddress = "127.255.255.255";
+        t.defaultPort = 0;
+        peer.setTuning(t);
+        e->dplayPeer = &peer;
+        e->dplayHandler = handleDplayMessage;
+        e->applicationGuid = loopbackApplication;
+        e->serviceProviderGuid = sessionSpUdp;
+        e->lanMode = true;
+        enter(990);
+        frame();
+    }
+    void TearDown() override {
+        if (e) {
+            peer.Close(0);
+            e->dplayPeer = nullptr;
+            freeSessionList(*e);
+        }
+        MenuFrames::TearDown();
+    }
+    sessionPeer_t peer;
+};
+
+TEST_F(LanJoin, BackFromASearchThatFindsNothingLetsTheNextJoinStart) {
+    // Nobody hosts on this port: the search runs and finds nothing.
+    box(boxServerAddress).typed.setText(("127.0.0.1:" + std::to_string(freeUdpPort())).c_str());
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        e->mainChatBox->clear();
+        click(btnLanJoin);
+        EXPECT_EQ(e->screenState.load(), 110) << "attempt " << attempt;
+        EXPECT_TRUE(said("rejoindre un serveur"));
+        EXPECT_FALSE(said("dplay Initialize error")) << "attempt " << attempt;
+        EXPECT_FALSE(said("SessionsDlgEnumHosts error"));
+        frames(3);
+        EXPECT_EQ(e->screenState.load(), 110);  // stays until Back
+        click(btnSearchBack);
+        EXPECT_EQ(e->screenState.load(), 990);
+        frame();
+    }
+    // Creating a game after the searches initializes again too.
+    click(btnLanCreate);
+    EXPECT_FALSE(said("dplay Initialize error"));
+    EXPECT_EQ(e->screenState.load(), 150);
+}
+
+TEST_F(LanJoin, AddressWithABadPortIsRefusedOnTheLanScreen) {
+    box(boxServerAddress).typed.setText("127.0.0.1:99999");
+    click(btnLanJoin);
+    frame();
+    EXPECT_TRUE(said("SessionsDlgEnumHosts error"));
+    EXPECT_EQ(e->screenState.load(), 990);
+}
+
+TEST_F(LanJoin, WithoutASessionPeerTheJoinStaysOnTheLanScreen) {
+    e->dplayPeer = nullptr;
+    click(btnLanCreate);
+    EXPECT_TRUE(said("dplay Initialize error"));
+    EXPECT_EQ(e->screenState.load(), 990);
+}
+
+}  // namespace
