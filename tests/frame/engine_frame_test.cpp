@@ -340,6 +340,7 @@ TEST_F(OverlayWidgets, JoinPasswordFollowsTheSessionsFoundWhileTheListScreenDraw
     desc.instanceGuid = sessionGuid_t::random();
     desc.sessionName = "partie";
     e->screenState.store(110);
+    e->sessionListExpiry = 60000;  // the list screen expires what it has not heard of lately
     std::atomic<int> answers{0};
     std::atomic<bool> stop{false};
     std::thread dispatch([&] {
