@@ -9,6 +9,7 @@
 
 #include "core/damage.h"
 #include "core/engine.h"
+#include "core/game_events.h"
 #include "core/game_seams.h"
 #include "network/game_messages.h"
 #include "network/game_session.h"
@@ -35,6 +36,12 @@ bool readPeerInfo(Engine& e, sessionPlayerId_t id, std::string& name, uint32_t& 
     return true;
 }
 
+// The players icon of the head-up display wobbles again whenever a player enters or leaves.
+void restartPlayersPulse(Engine& e) {
+    std::lock_guard<criticalSection_t> hold(e.playersLock);
+    if (e.hud) e.hud->playersPulse = 0;
+}
+
 void onCreatePlayerMessage(Engine& e, sessionMsgCreatePlayer_t& m) {
     auto* context = new (std::nothrow) playerContext_t;
     if (context) context->dpnid = m.playerId;
@@ -49,6 +56,7 @@ void onCreatePlayerMessage(Engine& e, sessionMsgCreatePlayer_t& m) {
         if (onCreatePlayer(e, cut, m.playerId)) interlockedIncrement(e.playerCount);
     }
     m.playerContext = context;
+    restartPlayersPulse(e);
 }
 
 void onDestroyPlayerMessage(Engine& e, sessionMsgDestroyPlayer_t& m) {
@@ -57,6 +65,7 @@ void onDestroyPlayerMessage(Engine& e, sessionMsgDestroyPlayer_t& m) {
         std::cerr << "game messages from " << m.playerId << ": " << left << " more dropped" << std::endl;
     std::lock_guard<criticalSection_t> hold(e.playersLock);
     if (onDestroyPlayer(e, context ? context->name : "", m.playerId)) interlockedDecrement(e.playerCount);
+    restartPlayersPulse(e);
     if (!context) return;
     bool last = false;
     if (playerContextLock) {
@@ -117,9 +126,14 @@ sessionResult_t handleDplayMessage(void* userContext, uint32_t msgId, void* msg)
     case SESSION_MSG_DESTROY_PLAYER: onDestroyPlayerMessage(*e, *static_cast<sessionMsgDestroyPlayer_t*>(msg)); break;
     case SESSION_MSG_HOST_MIGRATE: {
         const auto& m = *static_cast<const sessionMsgHostMigrate_t*>(msg);
-        std::lock_guard<criticalSection_t> hold(e->playersLock);
-        e->hostDpnid = m.newHostId;
-        if (m.newHostId == e->localDpnid) onHostMigrate(*e);
+        bool becameHost = false;
+        {
+            std::lock_guard<criticalSection_t> hold(e->playersLock);
+            e->hostDpnid = m.newHostId;
+            becameHost = m.newHostId == e->localDpnid;
+        }
+        // Without the lock: registering the game again waits on the web service.
+        if (becameHost) onHostMigrate(*e);
         break;
     }
     case SESSION_MSG_RECEIVE: onReceiveMessage(*e, *static_cast<const sessionMsgReceive_t*>(msg)); break;

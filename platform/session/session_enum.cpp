@@ -53,11 +53,13 @@ void sessionCore_t::runEnums() {
 
 void sessionCore_t::finishEnum(size_t index, sessionResult_t result) {
     sessionEnum_t& e = *enums[index];
-    postAsyncComplete(e.handle, e.context, result);
+    // The handle is gone before the completion is posted: a handler that has seen the completion
+    // and cancels the handle is told it is invalid.
     {
         std::lock_guard<std::mutex> lock(m);
         pendingOps.erase(e.handle);
     }
+    postAsyncComplete(e.handle, e.context, result);
     enums.erase(enums.begin() + long(index));
 }
 

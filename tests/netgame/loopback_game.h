@@ -71,6 +71,8 @@ struct loopbackGame_t {
     }
     ~loopbackGame_t() {
         peer.Close(0);
+        // The frames, the session's threads and the test itself kept the locking rule.
+        EXPECT_EQ(e->unlockedLocalReads.load(), 0u) << "the local player was read without playersLock";
         for (Aplayer* p : e->players) delete p;
         e->players.clear();
     }

@@ -88,7 +88,10 @@ sessionResult_t testPeer_t::host(uint16_t port, const std::string& password, uin
     return peer.Host(d, deviceAt(port), SESSION_OKTOQUERYFORADDRESSING);
 }
 
+int testPeer_t::joinWaitMs() const { return int(tuning.joinTimeoutMs) + 40000; }
+
 sessionResult_t testPeer_t::join(uint16_t port, const std::string& password, int timeoutMs, uint16_t devicePort) {
+    if (timeoutMs <= 0) timeoutMs = joinWaitMs();
     sessionAppDesc_t d;
     d.applicationGuid = testApplication;
     d.password = password;

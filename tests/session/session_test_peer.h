@@ -44,9 +44,12 @@ public:
     sessionResult_t start();  // Initialize and SetPeerInfo
     sessionResult_t host(uint16_t port, const std::string& password = "", uint32_t maxPlayers = 0,
                          bool migrate = true);
-    // Starts a connect and waits for its completion; returns the completion's result.
-    sessionResult_t join(uint16_t port, const std::string& password = "", int timeoutMs = 60000,
+    // Starts a connect and waits for its completion; returns the completion's result. timeoutMs 0:
+    // joinWaitMs().
+    sessionResult_t join(uint16_t port, const std::string& password = "", int timeoutMs = 0,
                          uint16_t devicePort = 0);
+    // How long a join may take to complete: the layer's join time-out, and a margin past it.
+    int joinWaitMs() const;
     sessionResult_t close();
 
     // Waits, with the lock held for pred, until pred is true or the time runs out.
