@@ -131,18 +131,6 @@ void addImpactBurst(const vec3_t& point) { addTo(worldParticles(), new pSystemBo
 
 void addWorldMuzzleFlash(const vec3_t& muzzle) { addTo(worldParticles(), new pSystemBurst_t, muzzle); }
 
-void addMarkOfKind(int kind, float size, const vec3_t& point, const vec3_t& normal) {
-    if (engine && engine->markManager) engine->markManager->addMark(normal, point, kind, size);
-}
-
-void addBoomParticles(const vec3_t& point, const vec3_t& velocity) {
-    addTo(worldParticles(), new pSystemBoom_t, point, velocity);
-}
-
-void addBurstParticles(const vec3_t& point, const vec3_t& velocity) {
-    addTo(worldParticles(), new pSystemBurst_t, point, velocity);
-}
-
 void addViewMuzzleFlash(Aplayer& shooter) {
     float at[3];
     shooter.viewModel.getAttachmentOrigin(at, true);
