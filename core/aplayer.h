@@ -8,6 +8,7 @@
 #include "graphics/studio_model.h"
 
 class CPhysEnv;
+class Engine;
 class World;
 class pParticleManager_t;
 class snSound;
@@ -34,8 +35,9 @@ public:
     // One frame: the animation state (the local state machine, or a remote player's replay), then
     // the placement and drawing of the body and the held weapon.
     void updateAndDraw(float seconds);
-    // The animation state alone: no posing, no GL (safe on the session's dispatch thread).
-    void advanceAnimationState(float seconds);
+    // The animation state alone: no posing, no GL (safe on the session's dispatch thread). A remote
+    // record replays the queues given, or without them the one Engine's queues for it.
+    void advanceAnimationState(float seconds, remotePlayerQueues_t* queues = nullptr);
     void placeAndDraw();
 
     // A remote player's replay of its received states and shots (remote_replay.cpp).
@@ -134,8 +136,8 @@ private:
 const char* randomDeathSequence(const Model_MDL* model = nullptr);
 
 // The animation state of a record advanced by that many seconds, without posing a model or drawing:
-// safe on the session's dispatch thread (player creation).
-void advancePlayerAnimationState(Aplayer& player, float seconds);
+// safe on the session's dispatch thread (player creation, under the Engine's playersLock).
+void advancePlayerAnimationState(Engine& e, Aplayer& player, float seconds);
 
 // Whether the weapon is one of the four explosives, which fly as projectiles.
 bool isExplosiveWeapon(const char* weaponName);

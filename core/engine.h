@@ -66,7 +66,7 @@ constexpr int SCREEN_QUIT = -1;
 // and chat-server threads touch the account and the text boxes. Whatever a thread other than
 // the main one reads or writes is, on every path, either guarded by its lock or atomic:
 // - playersLock (recursive) guards `players` (the array and every Aplayer in it), `localIndex`,
-//   `localDpnid`, `hostDpnid`, `localFrags`, the scores, `followDpnid`, `respawnDelay`,
+//   `localDpnid`, `hostDpnid`, the scores, `followDpnid`, `respawnDelay`,
 //   `remoteQueues`, `teamHit`, the frame's player and explosion lists, the flags' carriers and the
 //   head-up display's state; `playerCount` changes only inside it, by interlocked steps. Hold it
 //   with `playersSection_t section(playersLock);` (or a std::lock_guard) around every read and
@@ -77,7 +77,8 @@ constexpr int SCREEN_QUIT = -1;
 //   `mapName` and `downloadHost` that the connect's completion writes.
 // - A flag or value that another thread writes and the frame reads without a lock is a
 //   std::atomic: `screenState`, `menuMode`, `roundPhase`, `privateGame`, `isHost`, `connecting`,
-//   `connectResult`, `enumPending`, `sessionListChanged`, `leaveRequested`, `playerCount`. A
+//   `connectResult`, `enumPending`, `sessionListChanged`, `leaveRequested`, `playerCount`,
+//   `localFrags` (reset by the join on the main thread and by the local record's creation). A
 //   change that depends on the old value (the round's phase) is a compare-exchange, so that
 //   another thread's write meanwhile stands.
 // - The rules of a game (the mode flags, `damageMode`, `headshotOnly`, `operatorMode`, `lanMode`,
@@ -260,7 +261,7 @@ public:
     std::atomic<int> playerCount{0};  // interlockedIncrement / interlockedDecrement only
     int localIndex = 0;
     DPNID localDpnid = 0;
-    int localFrags = 0;
+    std::atomic<int> localFrags{0};
     int participationId = 0;
     bool modeCtf = false;
     bool modeSniper = false;

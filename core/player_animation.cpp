@@ -57,16 +57,18 @@ void Aplayer::updateAndDraw(float seconds) {
     placeAndDraw();
 }
 
-void advancePlayerAnimationState(Aplayer& player, float seconds) { player.advanceAnimationState(seconds); }
+void advancePlayerAnimationState(Engine& e, Aplayer& player, float seconds) {
+    player.advanceAnimationState(seconds, &e.remoteQueues[&player]);
+}
 
-void Aplayer::advanceAnimationState(float seconds) {
+void Aplayer::advanceAnimationState(float seconds, remotePlayerQueues_t* queues) {
     float legSpeed = weaponModel.speed * 0.25f;
     if (sprinting) legSpeed *= 1 + 0.75f * sprintFactor;
     bodyModel.shootFrameCount = weaponModel.shootFrameCount;
     if (drawType == 1) return;
     if (!isLocal) {
         thread_local remotePlayerQueues_t noQueues;  // without an Engine (never filled)
-        replayRemote(seconds, engine ? engine->remoteQueues[this] : noQueues);
+        replayRemote(seconds, queues ? *queues : engine ? engine->remoteQueues[this] : noQueues);
         return;
     }
     if (dead)

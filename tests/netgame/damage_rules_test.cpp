@@ -154,7 +154,7 @@ TEST_F(damageRules, killerCountsTheFragOrTheTeamKillPenalty) {
         player(2).dead = false;
         netDeath_t d{50, 1};
         receive(2, d);  // the victim announces its death; the local player killed it
-        EXPECT_EQ(e->localFrags, 5 + r.fragDelta) << r.what;
+        EXPECT_EQ(e->localFrags.load(), 5 + r.fragDelta) << r.what;
         EXPECT_EQ(local().frags, 5 + r.fragDelta) << r.what;
         const auto scores = sender.ofKind(NETMSG_SCORE);
         ASSERT_EQ(scores.size(), 1u) << r.what;
@@ -192,7 +192,7 @@ TEST_F(damageRules, killFeedNamesKillerAndVictimOrOnlyTheDead) {
     // A suicide changes no frags.
     e->localFrags = 0;
     receive(1, netDeath_t{40.0f, 1});
-    EXPECT_EQ(e->localFrags, 0);
+    EXPECT_EQ(e->localFrags.load(), 0);
     EXPECT_TRUE(local().dead);
 }
 

@@ -190,7 +190,7 @@ void runHost() {
     }));
     sendNetChat(host.sender, host.players(), "salut");
     sendNetDamage(host.sender, host.players(), int32_t(aId), vec3_t(), 1000, 0, 0, 0);
-    EXPECT_TRUE(framesUntil(host, [&] { return host.locked([](Engine& e) { return e.localFrags; }) == 1; }));
+    EXPECT_TRUE(framesUntil(host, [&] { return host.locked([](Engine& e) { return e.localFrags.load(); }) == 1; }));
     EXPECT_TRUE(framesUntil(host, [&] { return host.hasLine(host.feed, "toto a tu\xe9 110 (headshot)"); }));
     // Dead, the first joiner's frames say so.
     EXPECT_TRUE(framesUntil(host, [&] {

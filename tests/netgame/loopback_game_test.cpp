@@ -54,7 +54,7 @@ TEST(loopbackGame, threeGamesJoinPlayKillMigrateAndLeave) {
     sendNetDamage(host.sender, host.players(), int32_t(aId), vec3_t(), 1000, 0, 0, 0);
     for (loopbackGame_t* g : {&host, &a, &b})
         EXPECT_TRUE(waitUntil([&] { return g->hasLine(g->feed, "toto a tu\xe9 110 (headshot)"); }));
-    EXPECT_TRUE(waitUntil([&] { return host.locked([](Engine& g) { return g.localFrags; }) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return host.locked([](Engine& g) { return g.localFrags.load(); }) == 1; }));
     EXPECT_TRUE(a.locked([](Engine& g) { return g.localPlayer() && g.localPlayer()->dead; }));
     for (loopbackGame_t* g : {&a, &b})
         EXPECT_TRUE(waitUntil([&] {
