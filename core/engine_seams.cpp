@@ -16,11 +16,6 @@
 #include "map/world.h"
 
 
-// --- Vehicles -----------------------------------------------------------------------------------
-void CPhysEnv::simulate(float) {}
-void CPhysEnv::draw() {}
-CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
-
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
 
@@ -31,7 +26,7 @@ void Engine::handleCommandKeys() {}
 void Engine::downloadStep() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
-void Engine::handlePlayerControls() {}
+void Engine::handlePlayerControls() { handleVehicleKeys(); }
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
@@ -39,13 +34,6 @@ void Engine::handlePlayerControls() {}
 void addMarkOfKind(int, float, const vec3_t&, const vec3_t&) {}
 void addBoomParticles(const vec3_t&, const vec3_t&) {}
 void addBurstParticles(const vec3_t&, const vec3_t&) {}
-
-// Vehicles.
-void Engine::blastParkedVehicles(const vec3_t&) {}
-
-// The player's own vehicle.
-void createPlayerVehicle(Aplayer&) {}
-void destroyPlayerVehicle(Aplayer&) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
 
