@@ -3,7 +3,8 @@
 #pragma once
 
 // A triangle list: per corner a vertex index (position and texture coordinates) and a normal index.
-// The triangles run clockwise seen from outside, for the left-handed frames they are drawn in.
+// The triangles run counter-clockwise seen from outside: in the left-handed frames they are drawn in,
+// they turn clockwise on screen, the turn the game keeps when it culls.
 struct builtInMesh_t {
     const double* vertices;     // x, y, z per vertex
     const int* vertexIndex;     // per corner

@@ -5,9 +5,10 @@
 // The body is a loft of rounded sections along y closed by two flat ends; the wheel a cylinder along x
 // whose sides are shallow cones towards a recessed hub. Each mesh is made with exactly the counts the
 // program expects: the loft's smooth normals plus, for a run of its triangles, flat ones (a faceted
-// region with vertices of its own), up to the normal and vertex counts. The drawing frames are
-// left-handed, which mirrors the meshes, so the triangles are written clockwise seen from outside:
-// after the mirror they face the viewer counter-clockwise and back-face culling keeps the outside.
+// region with vertices of its own), up to the normal and vertex counts. The game culls the faces that
+// turn counter-clockwise on screen (its map's faces turn clockwise), and the drawing frames are
+// left-handed, which mirrors the meshes: so the triangles are written counter-clockwise seen from
+// outside, turn clockwise on screen after the mirror, and culling keeps the outside.
 //
 // Usage: make_vehicle_meshes <output .cpp>
 #include <array>
@@ -33,7 +34,7 @@ v3 unit(v3 a) {
 struct meshBuild_t {
     std::vector<v3> positions;
     std::vector<std::array<double, 2>> uv;
-    std::vector<std::array<int, 3>> triangles;  // counter-clockwise seen from outside while building
+    std::vector<std::array<int, 3>> triangles;  // counter-clockwise seen from outside
     std::vector<bool> smooth;                   // the triangle takes the smooth normals of its corners
     std::vector<v3> normals;
     std::vector<std::array<int, 3>> normalIndex;
@@ -270,9 +271,9 @@ void writeMesh(FILE* f, const std::string& name, meshBuild_t& m) {
     for (const v3& p : m.positions) positions.insert(positions.end(), {p.x, p.y, p.z});
     for (const v3& n : m.normals) normals.insert(normals.end(), {n.x, n.y, n.z});
     for (const auto& st : m.uv) uv.insert(uv.end(), {st[0], st[1]});
-    // Clockwise seen from outside (see the top of this file).
+    // Counter-clockwise seen from outside (see the top of this file).
     for (size_t t = 0; t < m.triangles.size(); ++t)
-        for (int c : {0, 2, 1}) {
+        for (int c = 0; c < 3; ++c) {
             vertexIndex.push_back(m.triangles[t][c]);
             normalIndex.push_back(m.normalIndex[t][c]);
         }
