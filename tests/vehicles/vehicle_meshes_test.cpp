@@ -1,9 +1,16 @@
 // vehicle_meshes_test.cpp - the built-in body and wheel meshes: their counts and extents, indices in
-// range, unit normals, texture coordinates in 0..1, and triangles turning outwards with their normals.
+// range, unit normals, texture coordinates in 0..1, triangles turning outwards with their normals, and
+// the arrays as the tool writes them.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
+#include "gl_test_context.h"
 #include "map/vehicle_meshes.h"
 
 namespace {
@@ -77,4 +84,21 @@ TEST(VehicleMeshes, TrianglesTurnCounterClockwiseSeenFromOutside)
         }
         EXPECT_GT(volume, 0);
     }
+}
+
+TEST(VehicleMeshes, TheCompiledInArraysAreWhatTheToolWrites)
+{
+    const std::string tool = std::string(BV_BINARY_DIR) + "/tools/make_vehicle_meshes";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "the tool is not built: " << tool;
+    tempDir dir;
+    const std::string out = dir.file("vehicle_meshes.cpp");
+    ASSERT_EQ(std::system((tool + " " + out).c_str()), 0);
+    auto read = [](const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    const std::string written = read(out);
+    ASSERT_FALSE(written.empty());
+    EXPECT_TRUE(written == read(std::string(BV_SOURCE_DIR) + "/map/vehicle_meshes.cpp"))
+        << "run tools/make_vehicle_meshes map/vehicle_meshes.cpp again";
 }
