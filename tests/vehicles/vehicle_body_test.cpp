@@ -244,3 +244,28 @@ TEST(VehicleBody, OneTextureForTheBodyAndTheFourWheels)
     EXPECT_EQ(v.vehicle.texture, 42u);
     for (const roue& w : v.wheels) EXPECT_EQ(w.texture, 42u);
 }
+
+TEST(VehicleBody, AContactTakesOnlyTheVelocityIntoTheFace)
+{
+    struct row_t {
+        const char* what;
+        vec3_t velocity, after;
+    };
+    const row_t rows[] = {
+        {"sliding into the floor", {5, 0, -2}, {5, 0, 0}},
+        {"leaving the floor: no pull back", {5, 0, 2}, {5, 0, 2}},
+        {"along it", {0, 3, 0}, {0, 3, 0}},
+    };
+    for (const row_t& r : rows) {
+        CPhysEnv v;
+        v.buildBody(0, 0, 0);
+        setVel(v, 0, r.velocity);
+        v.contactCount = 1;
+        v.contacts[0].particle = 0;
+        v.contacts[0].normal[2] = 1;
+        for (int k = 0; k < 3; ++k) v.contacts[0].position[k] = v.particles[0].position[k] + (k == 2 ? 0.5f : 0);
+        v.cancelNormalVelocity(v.particles);
+        expectNear(vel(v, 0), r.after, 1e-6f, r.what);
+        EXPECT_FLOAT_EQ(v.particles[0].position[2], 0.5f) << r.what << ": pushed out to the contact's place";
+    }
+}
