@@ -3,6 +3,7 @@
 // lands, its declaration here goes and its stubs in engine_seams.cpp go with it.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "core/math3d.h"
@@ -10,7 +11,13 @@
 class Aplayer;
 class sessionPeer_t;
 class font_t;
+class CPhysEnv;
 
 
 // The frame's call of the chat-status sender (stub: nothing is sent).
 int sendChatStatus();
+
+// The chat server's client (stubs: no connection; the senders return 1).
+int connectChatServer(int* socketSlot, const char* host, int port);
+int sendChatLine(const char* text);
+int sendPrivateChatLine(const char* text);
