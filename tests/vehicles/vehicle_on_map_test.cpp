@@ -1,5 +1,6 @@
 // vehicle_on_map_test.cpp - vehicles on bv_testbed: dropped on the floor they come to rest on it at
-// any frame rate, and driven into a wall they stay on its inner side.
+// any frame rate, and driven into a wall they stay on its inner side. No face is collected for drawing
+// here (nothing is in view): floor and walls come from the collision grid alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -63,7 +64,7 @@ TEST_F(VehicleOnTestbed, ADroppedVehicleRestsAboveTheFloorAtAnyFrameRate)
                             {"one 3 s frame, then 60 s at 60", 3.0f, 1}};
     for (const rate_t& r : rates) {
         SCOPED_TRACE(r.what);
-        CPhysEnv* v = make({1100, 700, 80}, {0, 1, 0}, {0, 0, 0});
+        CPhysEnv* v = make({1100, 700, 80}, {0, 1, 0}, {0, 0, 0});  // clear of walls and steps
         for (int f = 0; f < r.frames; ++f) {
             v->simulate(vehicleFrameStep(r.frameTime));
             ASSERT_TRUE(finite(*v)) << "frame " << f;
