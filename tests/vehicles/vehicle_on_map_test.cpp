@@ -62,6 +62,7 @@ TEST_F(VehicleOnTestbed, ADroppedVehicleRestsAboveTheFloorAtAnyFrameRate)
     const rate_t rates[] = {{"60 s at 60 frames a second", 1 / 60.0f, 3600},
                             {"60 s at 5 frames a second", 0.2f, 300},
                             {"one 3 s frame, then 60 s at 60", 3.0f, 1}};
+    for (const mapFace_t* head : map->textureBuckets) ASSERT_EQ(head, nullptr) << "no face in the draw lists";
     for (const rate_t& r : rates) {
         SCOPED_TRACE(r.what);
         CPhysEnv* v = make({1100, 700, 80}, {0, 1, 0}, {0, 0, 0});  // clear of walls and steps
