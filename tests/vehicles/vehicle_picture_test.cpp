@@ -146,3 +146,17 @@ TEST_F(VehiclePicture, DrawingWritesBackThePositionAndAxesAndRollsTheWheels)
     EXPECT_NEAR(car.forwardAxis.y, 90, 1e-3);
     EXPECT_NEAR(car.upAxis.z, 40, 1e-3);
 }
+
+TEST_F(VehiclePicture, ABodyJustBuiltIsDrawnFromTheCentreOfItsTop)
+{
+    CPhysEnv built;
+    built.buildBody(10, 20, 30);
+    built.setTexture(texture);
+    built.draw();
+    EXPECT_NEAR(built.position.x, 40, 1e-4);
+    EXPECT_NEAR(built.position.y, 50, 1e-4);
+    EXPECT_NEAR(built.position.z, 80, 1e-4);
+    // Forward runs from the particles at y + 60 to those at y: -y.
+    EXPECT_NEAR(built.forwardAxis.y, -60, 1e-4);
+    EXPECT_NEAR(built.upAxis.z, 50, 1e-4);
+}
