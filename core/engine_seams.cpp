@@ -37,13 +37,6 @@ void Engine::drawDownloadProgress() {}
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
 void Engine::handlePlayerControls() { handleVehicleKeys(); }
 
-// --- The local player's step, shots and players (players code) --------------------------------
-
-// Marks and particles of a replayed shot.
-void addMarkOfKind(int, float, const vec3_t&, const vec3_t&) {}
-void addBoomParticles(const vec3_t&, const vec3_t&) {}
-void addBurstParticles(const vec3_t&, const vec3_t&) {}
-
 // --- The session, the receivers and the damage code (network and game rules) ------------------
 
 void Engine::cycleWeapon(int) {}
