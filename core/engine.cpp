@@ -17,6 +17,7 @@
 #include "graphics/option_bouton.h"
 #include "graphics/text_panel.h"
 #include "graphics/texture_cache.h"
+#include "map/phys_env.h"
 #include "map/world.h"
 #include "network/game_session.h"
 #include "platform/clock.h"

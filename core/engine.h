@@ -244,6 +244,9 @@ public:
     // With the damage, spawn and head-up display code.
     void onLocalPlayerKilled();
     void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
+    // F8 (debug setting or operator mode): the local player leaves its vehicle, parked where it stands,
+    // or enters it; F7: every parked vehicle goes. Takes playersLock.
+    void handleVehicleKeys();
     void addDamageIndicator(float angle);
     // Spawns and respawn: each takes playersLock itself. A respawn of the local player asked for
     // on another thread than the frame's is carried out by the frame's next runRequestedRespawn;

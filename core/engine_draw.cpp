@@ -11,6 +11,7 @@
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/teams.h"
+#include "map/phys_env.h"
 #include "map/world.h"
 
 namespace {
@@ -56,14 +57,6 @@ void Engine::drawMap() {
     }
     glEnable(GL_TEXTURE_2D);
     world.drawFaces(worldCamera.position, lightningFlash);
-}
-
-void Engine::drawParkedVehicles() {
-    for (CPhysEnv* vehicle : parkedVehicles) {
-        if (!vehicle) continue;
-        vehicle->simulate(frameTime * 10);
-        vehicle->draw();
-    }
 }
 
 void Engine::drawPlayerPass() {

@@ -22,12 +22,6 @@
 #include "platform/paths.h"
 
 
-// --- Vehicles -----------------------------------------------------------------------------------
-void CPhysEnv::simulate(float) {}
-void CPhysEnv::draw() {}
-CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
-void CPhysEnv::setTexture(unsigned, World&) {}
-
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
 
@@ -41,16 +35,7 @@ void Engine::downloadStep() {}
 void Engine::drawDownloadProgress() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
-void Engine::handlePlayerControls() {}
-
-// --- The local player's step, shots and players (players code) --------------------------------
-
-// Vehicles.
-void Engine::blastParkedVehicles(const vec3_t&) {}
-
-// The player's own vehicle.
-void createPlayerVehicle(Aplayer&) {}
-void destroyPlayerVehicle(Aplayer&) {}
+void Engine::handlePlayerControls() { handleVehicleKeys(); }
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
 

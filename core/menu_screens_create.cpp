@@ -15,6 +15,7 @@
 #include "graphics/map_box.h"
 #include "graphics/news_ticker.h"
 #include "graphics/option_bouton.h"
+#include "map/phys_env.h"
 #include "map/world.h"
 #include "network/game_session.h"
 #include "platform/session/session_peer.h"
@@ -142,7 +143,10 @@ void Engine::screenHostMap() {
         if (loadMapReported(mapName)) {
             if (!lanMode && account) webClient.get_objet(mapName, &parkedVehicles, account);
             for (CPhysEnv* v : parkedVehicles)
-                if (v) v->setTexture(vehicleTexture, world);
+                if (v) {
+                    v->setTexture(vehicleTexture);
+                    v->world = &world;
+                }
             setPanelText(*this, pnlStatus, formatText("Create session ... MAP %s", mapName).c_str());
             hosted = !sessionFailed(hostSession(*this, boxText(*this, boxGamePassword)));
         } else {

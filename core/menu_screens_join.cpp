@@ -13,6 +13,7 @@
 #include "core/menu_screen.h"
 #include "core/teams.h"
 #include "graphics/map_box.h"
+#include "map/phys_env.h"
 #include "map/world.h"
 #include "network/game_session.h"
 #include "platform/clock.h"

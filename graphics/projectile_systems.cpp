@@ -10,6 +10,7 @@
 #include "graphics/image.h"
 #include "graphics/particles.h"
 #include "graphics/projectiles.h"
+#include "map/phys_env.h"
 #include "map/trace_primitives.h"
 #include "platform/clock.h"
 

@@ -13,6 +13,7 @@
 #include "core/player_lookup.h"
 #include "core/player_seams.h"
 #include "graphics/chat_box.h"
+#include "map/phys_env.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ bool onCreatePlayer(Engine& e, const char* name, uint32_t dpnid) {
         e.localIndex = index;
         e.cycleWeapon(1);
     }
+    if (p->physEnv) p->physEnv->setTexture(e.vehicleTexture);
     p->ready = true;
 
     if (e.mainChatBox) {

@@ -1,5 +1,5 @@
 // web_map_objects.cpp - the vehicles the web service keeps for a map, placed as parked vehicles.
-#include "core/engine_seams.h"
+#include "map/phys_env.h"
 #include "network/web_answers.h"
 #include "network/web_query.h"
 #include "network/xml_layer.h"

@@ -14,6 +14,7 @@
 #include "graphics/effect_time.h"
 #include "graphics/particles.h"
 #include "graphics/projectiles.h"
+#include "map/phys_env.h"
 #include "players/players_fixture.h"
 #include "map/trace_ray.h"
 
