@@ -3,7 +3,11 @@
 
 #include <cstring>
 
+#include "core/aplayer.h"
+#include "core/energy_bar.h"
 #include "core/frame_limiter.h"
+#include "core/frame_trace.h"
+#include "core/player_array.h"
 #include "graphics/bouton.h"
 #include "graphics/chat_box.h"
 #include "graphics/font.h"
@@ -14,6 +18,7 @@
 #include "graphics/text_panel.h"
 #include "graphics/texture_cache.h"
 #include "map/world.h"
+#include "network/game_session.h"
 #include "platform/clock.h"
 #include "platform/session/session_address.h"
 
@@ -39,11 +44,14 @@ Engine::Engine() {
     std::memset(weaponAvailability, '*', sizeof weaponAvailability - 1);
     weaponAvailability[sizeof weaponAvailability - 1] = '\0';
     lastStatusTick = tickCount() + 5000;
+    playersLock.setObserver(&tracePlayersLockTurn);
+    webClient.serverCount = &gameServerCount;
     // Last, so that its stamps are the construction time.
     frameLimiter = new frameLimiter_t(config.fps);
 }
 
 Engine::~Engine() {
+    freeSessionList(*this);  // an Engine ended without shutdown may still hold the sessions found
     deleteOwned(energyBar);
     deleteAll(parkedVehicles);
     deleteOwned(frameLimiter);
@@ -51,10 +59,11 @@ Engine::~Engine() {
 }
 
 void Engine::shutdown() {
-    // Network first: the chat socket is closed and its receive thread and the web-service
-    // threads are waited for (with the chat and web-service code). Then what init made, each
+    // Network first: the chat socket is closed and its receive thread is waited for (with the
+    // chat code), and the web-service client's login thread and report worker end. Then what init made, each
     // pointer cleared, so that a second call or a partly made Engine is safe.
     chatSocket = 0;
+    webClient.stopThreads();
     if (textureManager) textureManager->clear();
     deleteOwned(textureManager);
     deleteOwned(vehicleTextureObject);
@@ -82,9 +91,16 @@ void Engine::shutdown() {
     deleteOwned(centreChatBox);
     deleteOwned(feedChatBox);
     for (font_t*& f : fonts) deleteOwned(f);
-    players.clear();
-    playerCount.store(0);
+    {
+        playersSection_t records(playersLock);
+        for (Aplayer*& p : players) deleteOwned(p);
+        resizePlayers(players, 0, nullptr);
+        remoteQueues.clear();
+        playerCount.store(0);
+    }
+    freeSessionList(*this);
     for (Model_MDL& m : outfitModels) m = Model_MDL();
     for (Model_MDL& m : weaponModels) m = Model_MDL();
     for (Model_MDL& m : flagModels) m = Model_MDL();
+    for (AFlag& f : flags) f.model = Model_MDL();
 }

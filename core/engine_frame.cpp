@@ -14,6 +14,7 @@ void Engine::frame() {
 
     // Timed jobs.
     runGradeNews();
+    webClient.showPendingBoxes();
     runSuicideCountdown();
     runStorm();
     if (hud) {
@@ -29,13 +30,17 @@ void Engine::frame() {
     runPlayerStateJob();
     runDuelCheck();
     runChatStatusJob();
-    if (inGame() && playerCount.load() > 0) updateMoveSpeed();
+    if (inGame() && playerCount.load() > 0) {
+        traceFrameStep("updateMoveSpeed");
+        updateMoveSpeed();
+    }
 
     traceFrameStep("handleCommandKeys");
     handleCommandKeys();
     traceFrameStep("downloadStep");
     downloadStep();
     runRoundCountdown();
+    runRequestedRespawn();
 
     if (menuMode) {
         glMatrixMode(GL_MODELVIEW);
@@ -46,6 +51,7 @@ void Engine::frame() {
         runGamePass();
     }
     drawOverlay();
+    purgeStoppedVoices(*this);
 
     glMatrixMode(GL_MODELVIEW);
     ++framesRun;
@@ -71,7 +77,9 @@ void Engine::runGamePass() {
         playersSection_t lists(playersLock);
         traceFrameStep("listPlayersForEffects");
         listPlayersForEffects();
-        if (grenadeManager) grenadeManager->update();
+        if (grenadeManager)
+            grenadeManager->update(explosionPoints, explosionOwners, playerPositions, playerDpnids, players,
+                                   parkedVehicles);
     }
     if (inGame()) drawMap();
     drawParkedVehicles();

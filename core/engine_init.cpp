@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "core/data_files.h"
+#include "core/energy_bar.h"
 #include "core/engine.h"
 #include "core/frame_trace.h"
 #include "graphics/chat_box.h"
@@ -124,7 +125,6 @@ void Engine::init() {
     crosshair->size = config.crosshairSize + 1;
     hud = new hud_t;
     scoreBoard = new scoreBoard_t(dplayPeer, fonts[0]);
-    markManager = new mMarkManager_t;
 
     image_t jeep;
     loadImageFile(dataPath(DATA_VEHICLE_TEXTURE).c_str(), jeep);
@@ -135,10 +135,8 @@ void Engine::init() {
 
     delete energyBar;  // the destructor deletes it; a second init replaces it
     energyBar = new energyBar_t;
-    particles = new pParticleManager_t;
-    viewParticles = new pParticleManager_t;
-    grenadeManager = new pGrenadeManager_t;
     textureManager = new texMan_t;
+    makeEffectManagers();
 
     placeCamera(worldCamera, 0, 0, 90);
     placeCamera(viewCamera, 0, 0, 90);

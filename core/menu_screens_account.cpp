@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 
 #include "core/data_files.h"
 #include "core/menu_rules.h"
@@ -77,10 +78,13 @@ void Engine::screenIdentification() {
         hud->gradeIcon = account->gradeId;
     }
     menuSay(*this, "Identifiants Corrects");
-    isOperatorAccount = account->isOp != 0;
-    setPanelText(*this, pnlInfo, account->panel);
-    setPanelText(*this, pnlStats, account->stats);
-    if (newsTicker) newsTicker->setText(account->banner);
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        isOperatorAccount = account->isOp != 0;
+        setPanelText(*this, pnlInfo, account->panel);
+        setPanelText(*this, pnlStats, account->stats);
+        if (newsTicker) newsTicker->setText(account->banner);
+    }
     screenState = 2000;
     if (offlineLogin || config.chatHost[0] == '\0' || chatSocket != 0) return;
     if (connectChatServer(&chatSocket, config.chatHost, config.chatPort) == 0) {
@@ -110,8 +114,11 @@ void Engine::screenIdentifyCheck() {
         screenState = 444;
         return;
     }
-    account->id = id;
-    copyText(account->password, boxText(*this, boxLoginPassword));
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        account->id = id;
+        copyText(account->password, boxText(*this, boxLoginPassword));
+    }
     account->save();
     screenState = 10;
 }
@@ -133,6 +140,7 @@ void Engine::screenAccountCheck() {
     const char* email = boxText(*this, boxNewEmail);
     const unsigned errors = accountFormErrors(pseudo, password, email);
     if (errors == 0 && account) {
+        std::lock_guard<criticalSection_t> hold(account->lock);
         copyText(account->name, pseudo);
         copyText(account->password, password);
         copyText(account->email, email);  // the box takes 40 characters, the field holds 29

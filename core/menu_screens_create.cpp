@@ -12,6 +12,7 @@
 #include "core/menu_rules.h"
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
+#include "network/file_digest.h"
 #include "graphics/map_box.h"
 #include "graphics/news_ticker.h"
 #include "graphics/option_bouton.h"

@@ -11,6 +11,7 @@
 #include "core/menu_rules.h"
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
+#include "network/file_digest.h"
 #include "core/teams.h"
 #include "graphics/map_box.h"
 #include "map/world.h"
@@ -43,7 +44,10 @@ void Engine::screenLan() {
     const bool join = menuClicked(*this, btnLanJoin);
     if (join || menuClicked(*this, btnLanCreate)) {
         inputFocus = 0;
-        if (account) copyText(account->name, boxText(*this, boxLanName));
+        if (account) {
+            std::lock_guard<criticalSection_t> hold(account->lock);
+            copyText(account->name, boxText(*this, boxLanName));
+        }
         if (!initializeSession()) return;  // stays on 990
         if (!join) {
             screenState = 150;

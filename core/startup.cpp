@@ -22,6 +22,7 @@
 #include "platform/session/session_peer.h"
 #include "network/game_message_senders.h"
 #include "network/game_session.h"
+#include "network/file_digest.h"
 
 namespace {
 // The game's session application, handed to the Engine with the session's transport.
@@ -60,8 +61,7 @@ int runEngine() {
             sender = std::make_unique<sessionGameSender_t>(*sessionPeerObject);
             made->netSender = sender.get();
         }
-        // The network card's address (readMacAddress into macAddress) is set here by the network
-        // code as it lands.
+        readMacAddress(made->macAddress);
         if (resolvePath("data/config.ini").empty()) made->config.save();
 
         try {

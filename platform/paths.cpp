@@ -80,11 +80,16 @@ bool readWholeFile(const std::string& path, std::string& out) {
     return ok;
 }
 
-bool writeFileAtomically(const std::string& given, const std::string& bytes) {
+bool writeFileAtomically(const std::string& given, const std::string& bytes, unsigned mode) {
     std::string path = slashPath(given);
     std::string tmp = path + ".tmp." + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode_t(mode));
     if (fd < 0) return false;
+    if (::fchmod(fd, mode_t(mode)) != 0) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    }
     size_t off = 0;
     while (off < bytes.size()) {
         ssize_t w = ::write(fd, bytes.data() + off, bytes.size() - off);

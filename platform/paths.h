@@ -18,5 +18,6 @@ bool readWholeFile(const std::string& path, std::string& out);
 std::string slashPath(std::string path);
 
 // Writes bytes to a temporary file beside path, then renames it over path, so that
-// a failed or interrupted write leaves the previous file whole. False on failure.
-bool writeFileAtomically(const std::string& path, const std::string& bytes);
+// a failed or interrupted write leaves the previous file whole. The file gets the given mode.
+// False on failure.
+bool writeFileAtomically(const std::string& path, const std::string& bytes, unsigned mode = 0644);

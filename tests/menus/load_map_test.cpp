@@ -1,6 +1,6 @@
 // load_map_test.cpp - a game's map load: the world, the four flag objects set up at their homes, the round
 // and both scores reset; and the tournament screens, which lead to a tournament's game list.
-#include "core/aflag.h"
+#include "core/flag.h"
 #include "core/teams.h"
 #include "map/world.h"
 #include "menu_fixture.h"

@@ -59,23 +59,43 @@ bool program_t::running() {
 
 int program_t::stop(int sig) {
     ::kill(pid, sig);
-    waitForExit(10000);
+    waitForExit(programDeadlineMs);
     return ended ? status : -1;
 }
 
 bool program_t::waitForExit(int timeoutMs) {
-    for (int i = 0; i < timeoutMs / 10 && running(); ++i) sleepMs(10);
+    const int64_t end = nowMs() + timeoutMs;
+    while (running() && nowMs() < end) sleepMs(10);
     return !running();
 }
 
-std::string waitForWindow(program_t& p) {
-    for (int i = 0; i < 200 && p.running(); ++i) {
+std::string waitForWindow(program_t& p, int timeoutMs) {
+    const int64_t end = nowMs() + timeoutMs;
+    while (p.running() && nowMs() < end) {
         std::string id = runCommand("xdotool search --all --pid " + std::to_string(p.pid) +
                                     " --name '^BRENNAVOLT$' 2>/dev/null");
         if (!id.empty()) return id.substr(0, id.find('\n'));
         sleepMs(50);
     }
     return {};
+}
+
+bool waitForCursorAt(program_t& p, const std::string& windowId, int x, int y, screenPixel_t& seen, int timeoutMs) {
+    const std::string move =
+        "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " + std::to_string(y);
+    const int64_t end = nowMs() + timeoutMs;
+    int64_t nextMove = 0;
+    while (p.running() && nowMs() < end) {
+        // Again now and then: a window that has just been mapped may miss the first motion.
+        if (nowMs() >= nextMove) {
+            runCommand(move);
+            nextMove = nowMs() + 1000;
+        }
+        // Inside the triangle below and right of the pointer (window rows go down).
+        if (readWindowPixel(windowId, x + 6, y + 9, seen) && seen.r > 200 && seen.g < 40 && seen.b < 40) return true;
+        sleepMs(50);
+    }
+    return false;
 }
 
 namespace {
