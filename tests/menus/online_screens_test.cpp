@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gl_test_context.h"
+#include "map/world.h"
 #include "menu_fixture.h"
 #include "netgame/loopback_game.h"
 #include "platform/paths.h"
@@ -132,6 +133,37 @@ TEST_F(OnlineScreens, TournamentsListTheirEntriesAndTheTeamsOfOne) {
     frame();
     click(btnTournamentPlay);
     EXPECT_EQ(e->screenState.load(), 1);
+    e->screenState = SCREEN_HOME;
+}
+
+TEST_F(OnlineScreens, MapWhoseDigestDiffersFromTheListIsRefusedByName) {
+    e->account->id = 42;
+    e->lanMode = false;
+    e->screenState = 150;
+    frame();
+    ASSERT_EQ(e->screenState.load(), 151);
+    ASSERT_EQ(e->mapList.count, 2);
+    EXPECT_STREQ(e->mapList.entries[0].name, "bv_arena");  // its digests are not the files'
+    click(btnLaunchGame);
+    for (int i = 0; i < 4 && e->screenState.load() != 151; ++i) frame();
+    EXPECT_TRUE(said("ERREUR MAP bv_arena INVALIDE"));
+    EXPECT_EQ(e->screenState.load(), 151);
+    EXPECT_FALSE(world.bsp);
+}
+
+TEST_F(OnlineScreens, HostLeavingItsGameDeletesItsRegistration) {
+    e->account->id = 42;
+    e->lanMode = false;
+    e->serverKey = 57;
+    enter(51);
+    frame();
+    click(btnHostBack);
+    EXPECT_EQ(e->screenState.load(), 1);
+    ASSERT_TRUE(service.waitForQueries(2));
+    bool deleted = false;
+    for (const auto& q : service.queries())
+        deleted = deleted || (q.method == "delete_server" && q.values.count("CLE_SERVEUR") && q.values.at("CLE_SERVEUR") == "57");
+    EXPECT_TRUE(deleted);
     e->screenState = SCREEN_HOME;
 }
 
