@@ -259,7 +259,7 @@ void Engine::screenJoinedGame() {
     if (menuClicked(*this, btnJoinBack) || leaveRequested) {
         screenState = lanMode ? 990 : 1;
         connecting = false;
-        if (!lanMode && account && account->id != 0 && !config.debug) {
+        if (!lanMode && accountId(*this) != 0 && !config.debug) {
             int deaths = 0;
             {
                 playersSection_t section(playersLock);

@@ -87,7 +87,7 @@ void Engine::setButtonVisibility() {
     menuView_t view;
     view.screen = screen;
     view.ctf = modeCtf, view.duel = modeDuel, view.sniper = modeSniper, view.team = modeTeam;
-    view.validatedAccount = account && account->valide;
+    view.validatedAccount = accountValidated(*this);
     view.operatorAccount = isOperatorAccount;
     view.operatorMode = operatorMode;
     view.tournamentIndex = tournamentIndex;
