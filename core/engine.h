@@ -472,11 +472,10 @@ public:
     bool isOperatorAccount = false;
     int serverListOffset = 0;
     int tournamentIndex = 0;
-    float backspaceRepeat = 0;
+    float backspaceRepeat = 0;  // seconds until backspace removes the next character
     int tracedScreen = 0;
     std::string tracedStatus;
     std::string tracedSession;
-    bool sessionOpen = false;       // the menus initialized the session peer and have not closed it      // seconds until backspace removes the next character
     std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)
 };
 

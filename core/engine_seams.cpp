@@ -20,8 +20,8 @@
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
 void CPhysEnv::draw() {}
-void CPhysEnv::setTexture(unsigned, World&) {}
 CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
+void CPhysEnv::setTexture(unsigned, World&) {}
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
@@ -39,11 +39,6 @@ void Engine::drawDownloadProgress() {}
 void Engine::handlePlayerControls() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
-
-// Marks and particles of a replayed shot.
-void addMarkOfKind(int, float, const vec3_t&, const vec3_t&) {}
-void addBoomParticles(const vec3_t&, const vec3_t&) {}
-void addBurstParticles(const vec3_t&, const vec3_t&) {}
 
 // Vehicles.
 void Engine::blastParkedVehicles(const vec3_t&) {}

@@ -1,8 +1,9 @@
 // load_map.cpp - Engine::loadMap: every game starts on a freshly loaded map with its four flag objects
-// set up at their homes, the round not begun and both scores at zero.
+// set up (at their homes in capture the flag), the round not begun and both scores at zero.
 #include <iostream>
 
 #include "core/engine.h"
+#include "core/flag.h"
 #include "core/exceptions.h"
 #include "core/frame_trace.h"
 #include "graphics/chat_box.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "network/xml_layer.h"  // the web service's mode numbers MODE_NORMAL to MODE_TEAM
+#include "network/xml_layer.h"  // the game modes MODE_*
 
 // A game mode: one of MODE_NORMAL (free-for-all) to MODE_TEAM.
 using gameMode_t = int;

@@ -19,6 +19,7 @@
 #include "map/world.h"
 #include "network/game_session.h"
 #include "platform/session/session_peer.h"
+#include "network/file_digest.h"
 
 bool mapWadOpens(const char* name);
 

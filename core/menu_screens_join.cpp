@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/session/session_peer.h"
+#include "network/file_digest.h"
 
 namespace {
 

@@ -340,7 +340,7 @@ TEST_F(OverlayWidgets, JoinPasswordFollowsTheSessionsFoundWhileTheListScreenDraw
     desc.instanceGuid = sessionGuid_t::random();
     desc.sessionName = "partie";
     e->screenState.store(110);
-    e->sessionListExpiry = 60000;  // as the service provider's set-up makes it: the answers stay listed
+    e->sessionListExpiry = 60000;  // the list screen expires what it has not heard of lately
     std::atomic<int> answers{0};
     std::atomic<bool> stop{false};
     std::thread dispatch([&] {

@@ -49,11 +49,11 @@ struct screenPixel_t {
     int r = 0, g = 0, b = 0;
 };
 bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& out);
-// The window's top-left width x height pixels saved as a PNG picture (test artefacts).
-bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path);
 
 // Moves the pointer to (x, y) of the window (again now and then) and waits until the program has drawn a frame with its
 // red cursor there (the pixel just below and right of the tip turns red): proof that the frames run
 // and that the input sent before the move was handled. seen: the last pixel read.
 bool waitForCursorAt(program_t& p, const std::string& windowId, int x, int y, screenPixel_t& seen,
                      int timeoutMs = programDeadlineMs);
+// The window's top-left width x height pixels saved as a PNG picture (test artefacts).
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path);
