@@ -480,7 +480,6 @@ public:
     int tracedScreen = 0;
     std::string tracedStatus;
     std::string tracedSession;
-    bool sessionOpen = false;       // the menus initialized the session peer and have not closed it
     std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)
 };
 

@@ -1,14 +1,11 @@
 // engine_init.cpp - Engine::init (splash, GL state, every owned object, cameras), Engine::resize
 // and Engine::onUserMessage.
-#include <cstdio>
-
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "core/data_files.h"
 #include "core/energy_bar.h"
 #include "core/engine.h"
-#include "platform/session/session_address.h"
 #include "core/frame_trace.h"
 #include "graphics/chat_box.h"
 #include "graphics/font.h"
@@ -17,6 +14,7 @@
 #include "graphics/texture_cache.h"
 #include "map/gl_state.h"
 #include "map/world.h"
+#include "platform/session/session_address.h"
 
 mat4_t viewModelMatrix;
 mat4_t viewModelScaledMatrix;

@@ -3,8 +3,6 @@
 // drawn, sent or played.
 #include <GL/gl.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -15,11 +13,8 @@
 #include "core/frame_trace.h"
 #include "core/game_seams.h"
 #include "core/player_seams.h"
-#include "core/data_files.h"
-#include "graphics/bouton.h"
 #include "map/coll_move.h"
 #include "map/world.h"
-#include "platform/paths.h"
 
 
 // --- Network senders ---------------------------------------------------------------------------

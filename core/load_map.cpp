@@ -2,11 +2,10 @@
 // set up (at their homes in capture the flag), the round not begun and both scores at zero.
 #include <iostream>
 
-#include "core/flag.h"
 #include "core/engine.h"
+#include "core/flag.h"
 #include "core/exceptions.h"
 #include "core/frame_trace.h"
-#include "core/teams.h"
 #include "graphics/chat_box.h"
 #include "map/map_loading.h"
 #include "map/world.h"

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "core/engine.h"
@@ -12,6 +13,18 @@
 #include "graphics/input_box.h"
 #include "graphics/text_panel.h"
 #include "platform/window_messages.h"
+
+// The account's id and validation, which the login thread publishes under the account's lock.
+inline int accountId(Engine& e) {
+    if (!e.account) return 0;
+    std::lock_guard<criticalSection_t> hold(e.account->lock);
+    return e.account->id;
+}
+inline bool accountValidated(Engine& e) {
+    if (!e.account) return false;
+    std::lock_guard<criticalSection_t> hold(e.account->lock);
+    return e.account->valide != 0;
+}
 
 inline bouton* menuButton(Engine& e, int index) {
     return size_t(index) < e.buttons.size() ? e.buttons[size_t(index)] : nullptr;

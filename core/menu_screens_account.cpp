@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iterator>
+#include <mutex>
 
 #include "core/data_files.h"
 #include "core/menu_rules.h"
@@ -48,7 +49,7 @@ void Engine::screenHome() {
 void Engine::screenIdentification() {
     if (!account) return;
     account->load();
-    if (account->id == 0) {
+    if (accountId(*this) == 0) {
         screenState = 444;
         inputFocus = boxLoginName;
         setPanelText(*this, pnlInfo,
@@ -77,10 +78,13 @@ void Engine::screenIdentification() {
         hud->gradeIcon = account->gradeId;
     }
     menuSay(*this, "Identifiants Corrects");
-    isOperatorAccount = account->isOp != 0;
-    setPanelText(*this, pnlInfo, account->panel);
-    setPanelText(*this, pnlStats, account->stats);
-    if (newsTicker) newsTicker->setText(account->banner);
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        isOperatorAccount = account->isOp != 0;
+        setPanelText(*this, pnlInfo, account->panel);
+        setPanelText(*this, pnlStats, account->stats);
+        if (newsTicker) newsTicker->setText(account->banner);
+    }
     screenState = 2000;
     if (offlineLogin || config.chatHost[0] == '\0' || chatSocket != 0) return;
     if (connectChatServer(&chatSocket, config.chatHost, config.chatPort) == 0) {
@@ -110,8 +114,11 @@ void Engine::screenIdentifyCheck() {
         screenState = 444;
         return;
     }
-    account->id = id;
-    copyText(account->password, boxText(*this, boxLoginPassword));
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        account->id = id;
+        copyText(account->password, boxText(*this, boxLoginPassword));
+    }
     account->save();
     screenState = 10;
 }
@@ -133,6 +140,7 @@ void Engine::screenAccountCheck() {
     const char* email = boxText(*this, boxNewEmail);
     const unsigned errors = accountFormErrors(pseudo, password, email);
     if (errors == 0 && account) {
+        std::lock_guard<criticalSection_t> hold(account->lock);
         copyText(account->name, pseudo);
         copyText(account->password, password);
         copyText(account->email, email);  // the box takes 40 characters, the field holds 29
@@ -148,15 +156,30 @@ void Engine::screenAccountCheck() {
 
 void Engine::screenAccountCreation() {
     if (mouseLeft || !account) return;  // the release of the confirming click comes first
-    if (account->name[0] == '\0') {
+    bool unnamed = false;
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        unnamed = account->name[0] == '\0';
+    }
+    if (unnamed) {
         inputFocus = boxNewName;
         menuSay(*this, "Premi\xe8re connexion. CREATION DU COMPTE JOUEUR.");
         screenState = 555;
         return;
     }
     char message[200] = {};
-    account->id = webClient.nouveaujoueur(account->password, message, account->name, account->email);
-    if (account->id != 0) {
+    char password[sizeof account->password], name[sizeof account->name], email[sizeof account->email];
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        copyText(password, account->password), copyText(name, account->name), copyText(email, account->email);
+    }
+    const int id = webClient.nouveaujoueur(password, message, name, email);
+    {
+        std::lock_guard<criticalSection_t> hold(account->lock);
+        account->id = id;
+        copyText(account->password, password);  // the service may give the password it keeps
+    }
+    if (id != 0) {
         account->save();
         screenState = 10;
         return;
@@ -206,12 +229,12 @@ void Engine::screenLobby() {
         screenState = SCREEN_QUIT;
         return;
     }
-    if (account && account->valide && (enterHeld(*this) || menuClicked(*this, btnPlay))) screenState = 9;
+    if (accountValidated(*this) && (enterHeld(*this) || menuClicked(*this, btnPlay))) screenState = 9;
     if (menuClicked(*this, btnTournaments)) screenState = 350;
 }
 
 void Engine::screenLobbyToList() {
-    if (account && account->id != 0) {
+    if (accountId(*this) != 0) {
         printAt(0, 0, 0.5f, 1, clientWidth / 4.0f + 4, clientHeight * 3 / 4.0f - 18, "Connexion");
         screenState = 1;
     } else {
@@ -224,7 +247,10 @@ void Engine::screenLogout() {
         std::remove(dataPath(DATA_PLAYER_FILE).c_str());
         menuSay(*this, "D\xe9" "connect\xe9");
         setPanelText(*this, pnlInfo, "Choisissez un mode de connexion");
-        if (account) account->id = 0;
+        if (account) {
+            std::lock_guard<criticalSection_t> hold(account->lock);
+            account->id = 0;
+        }
         screenState = SCREEN_HOME;
         return;
     }

@@ -12,6 +12,7 @@
 #include "core/menu_rules.h"
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
+#include "network/file_digest.h"
 #include "graphics/map_box.h"
 #include "graphics/news_ticker.h"
 #include "graphics/option_bouton.h"
@@ -166,7 +167,7 @@ void Engine::screenHostedGame() {
                  formatText("MAP : %s*attente joueurs ...*joueurs : %i", mapName, playerCount.load()).c_str());
     if (menuClicked(*this, btnHostBack)) {
         screenState = lanMode ? 990 : 1;
-        if (account && !lanMode && account->id != 0) {
+        if (!lanMode && accountId(*this) != 0) {
             int deaths = 0;
             {
                 playersSection_t section(playersLock);
@@ -180,7 +181,7 @@ void Engine::screenHostedGame() {
         clearBoxText(*this, boxGamePassword);
         clearBoxText(*this, boxJoinPassword);
         world.unloadMap();
-        if (!lanMode && account && account->id != 0) webClient.delete_server(serverKey, account);
+        if (!lanMode && accountId(*this) != 0) webClient.delete_server(serverKey, account);
         return;
     }
     if (enterHeld(*this) || menuClicked(*this, btnHostStart)) {

@@ -11,6 +11,7 @@
 #include "core/menu_rules.h"
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
+#include "network/file_digest.h"
 #include "core/teams.h"
 #include "graphics/map_box.h"
 #include "map/phys_env.h"
@@ -45,7 +46,10 @@ void Engine::screenLan() {
     const bool join = menuClicked(*this, btnLanJoin);
     if (join || menuClicked(*this, btnLanCreate)) {
         inputFocus = 0;
-        if (account) copyText(account->name, boxText(*this, boxLanName));
+        if (account) {
+            std::lock_guard<criticalSection_t> hold(account->lock);
+            copyText(account->name, boxText(*this, boxLanName));
+        }
         if (!initializeSession()) return;  // stays on 990
         if (!join) {
             screenState = 150;
@@ -257,7 +261,7 @@ void Engine::screenJoinedGame() {
     if (menuClicked(*this, btnJoinBack) || leaveRequested) {
         screenState = lanMode ? 990 : 1;
         connecting = false;
-        if (!lanMode && account && account->id != 0 && !config.debug) {
+        if (!lanMode && accountId(*this) != 0 && !config.debug) {
             int deaths = 0;
             {
                 playersSection_t section(playersLock);

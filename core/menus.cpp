@@ -87,11 +87,7 @@ void Engine::setButtonVisibility() {
     menuView_t view;
     view.screen = screen;
     view.ctf = modeCtf, view.duel = modeDuel, view.sniper = modeSniper, view.team = modeTeam;
-    if (account) {
-        // The login thread publishes the account under its lock while the login screens run.
-        std::lock_guard<criticalSection_t> hold(account->lock);
-        view.validatedAccount = account->valide;
-    }
+    view.validatedAccount = accountValidated(*this);
     view.operatorAccount = isOperatorAccount;
     view.operatorMode = operatorMode;
     view.tournamentIndex = tournamentIndex;
