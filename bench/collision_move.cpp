@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench_map.h"
+#include "map/coll_grid.h"
 #include "map/coll_world.h"
 
 namespace {
@@ -40,7 +41,8 @@ BENCHMARK(BM_CollideAndGetOutWithEightPlayers)->Arg(BOX_STANDING)->Arg(BOX_CROUC
 // The mover takes a frame's step (8 units, in 72 directions) from the centre of bv_arena with eight players
 // 40 units round it, whose hulls its moves touch, alone and then with 24 more listed 160 to 195 units away
 // (within the 200 units of the nearby list, beyond the reach of the step). Counters: microseconds per 72
-// moves of each, and the ratio.
+// moves of each, and the ratio; and, for comparison, the crowd through a slide over the hulls of every
+// listed player (the sweep before players out of reach were left out).
 void BM_CollideWithFarPlayersListed(benchmark::State& state)
 {
     World w;
@@ -68,15 +70,35 @@ void BM_CollideWithFarPlayersListed(benchmark::State& state)
         }
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
     };
-    double alone = 0, crowded = 0;
+    moveScratch_t scratch;
+    auto everyPlayerFrame = [&] {
+        const auto begin = std::chrono::steady_clock::now();
+        for (int d = 0; d < 72; ++d) {
+            const float a = float(d) * 0.0872665f;
+            const vec3_t start{0, 0, z};
+            const vec3_t target = start + vec3_t(8 * std::cos(a), 8 * std::sin(a), -10);
+            scratch.hulls.clear();
+            for (const mapFace_t* face : *w.grid->cellAt(target.x, target.y, target.z))
+                scratch.hulls.push_back(face->boxes[box]);
+            appendPlayerHulls(scratch, w.playerShapes, box, listed);
+            vec3d_t to = widen(target);
+            bool ceiling, stepped, ground;
+            benchmark::DoNotOptimize(
+                slideMove(scratch.hulls, ground, ceiling, stepped, to, sweepSampleStep, widen(start)));
+        }
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+    };
+    double alone = 0, crowded = 0, everyPlayer = 0;
     for (auto _ : state) {
         alone += frame(touching);
         crowded += frame(listed);
+        everyPlayer += everyPlayerFrame();
     }
     const double n = double(state.iterations());
     state.counters["eight_us"] = alone / n;
     state.counters["eight_and_24_far_us"] = crowded / n;
     state.counters["ratio"] = crowded / alone;
+    state.counters["every_player_swept_ratio"] = everyPlayer / alone;
 }
 BENCHMARK(BM_CollideWithFarPlayersListed)->Arg(BOX_STANDING)->Arg(BOX_CROUCHING);
 

@@ -112,4 +112,19 @@ TEST_F(OnTestbed, PlayersAlongALongMoveStillStopIt)
     EXPECT_EQ(r, slideOverEveryPlayer(*map, BOX_STANDING, ahead, start, start + vec3_t(200, 0, 0)));
 }
 
+// A move that grazes the floor backs off far along itself (0.1 units off the floor is 20 moves back at
+// this slant), and its second sweep runs from there: a player behind the mover, beyond the usual reach of
+// an 8-unit move, stops it as it does when every player is swept.
+TEST_F(OnTestbed, PlayerBehindAGrazingMoveIsSwept)
+{
+    const vec3_t start{500, 900, 30.0025f};
+    const vec3_t target = start + vec3_t(8, 0, -0.005f);
+    const std::vector<playerBox_t> behind = {{{390, 900, 30.1f}, 0}};
+    const moveResult_t alone = collide(*map, BOX_STANDING, {}, start, target);
+    const moveResult_t withPlayer = collide(*map, BOX_STANDING, behind, start, target);
+    EXPECT_TRUE(alone.ground);
+    EXPECT_NE(withPlayer.target.x, alone.target.x) << "the player behind must stop the second sweep";
+    EXPECT_EQ(withPlayer, slideOverEveryPlayer(*map, BOX_STANDING, behind, start, target));
+}
+
 }  // namespace
