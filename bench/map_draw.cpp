@@ -3,9 +3,14 @@
 
 #include <GL/gl.h>
 
+#include <chrono>
+#include <memory>
+
 #include "bench_gl_window.h"
+#include "face_by_face_draw.h"
 #include "map/gl_state.h"
 #include "map/map_loading.h"
+#include "map/map_test_helpers.h"
 #include "map/world.h"
 
 namespace {
@@ -52,7 +57,54 @@ void collectAndDrawFaces(benchmark::State& state) {
     state.counters["faces"] = a.w.visibleFaceCount;
 }
 
+// Each map from one camera, drawn by drawFaces and by the plain one-call-per-face reference in turns.
+// Counters: microseconds per frame of each and their ratio.
+struct view_t {
+    const char* map;
+    vec3_t eye, target;
+};
+const view_t views[] = {
+    {"bv_arena", {-600, -300, 100}, {600, 300, 0}},
+    {"bv_ctf", {-850, 0, 100}, {1000, 0, 100}},
+    {"bv_testbed", {500, 900, 100}, {0, 900, 60}},
+};
+
+void drawFacesAgainstOneCallPerFace(benchmark::State& state) {
+    static benchGlWindow_t window{W, H};
+    const view_t& v = views[state.range(0)];
+    applyFixedGlState();
+    auto w = std::make_unique<World>();
+    loadWorldMap(*w, v.map, 5);
+    w->setProjection(W, H);
+    const camera_t camera = lookAt(v.eye, v.target);
+    auto frame = [&](bool reference) {
+        const auto begin = std::chrono::steady_clock::now();
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadMatrixf(camera.view.m);
+        w->collectVisibleFaces(camera);
+        glEnable(GL_TEXTURE_2D);
+        if (reference)
+            drawFacesOneByOne(*w);
+        else
+            w->drawFaces(camera.position, false);
+        glFinish();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count();
+    };
+    double project = 0, reference = 0;
+    for (auto _ : state) {
+        reference += frame(true);
+        project += frame(false);
+    }
+    const double n = double(state.iterations());
+    state.counters["drawFaces_us"] = project / n;
+    state.counters["one_call_per_face_us"] = reference / n;
+    state.counters["ratio"] = project / reference;
+    state.counters["faces"] = w->visibleFaceCount;
+    state.SetLabel(v.map);
+}
+
 }  // namespace
 
+BENCHMARK(drawFacesAgainstOneCallPerFace)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(collectVisibleFaces);
 BENCHMARK(collectAndDrawFaces)->Unit(benchmark::kMicrosecond);

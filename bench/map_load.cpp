@@ -1,4 +1,5 @@
-// map_load.cpp - time and peak heap of loading each project map into a World (run under Xvfb).
+// map_load.cpp - time and peak heap of loading each project map into a World, its lightmaps made once
+// or twice (run under Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -26,7 +27,11 @@ benchGlWindow_t& glWindow() {
     return window;
 }
 
-void loadMap(benchmark::State& state, const char* name) {
+// The lightmaps made by the load with the gamma level (once), or by the load and then again by
+// applyGamma (twice, the route the game took before).
+enum class gammaRoute_t { duringLoad, afterLoad };
+
+void loadMap(benchmark::State& state, const char* name, gammaRoute_t route) {
     glWindow();
     applyFixedGlState();
     World w;
@@ -36,8 +41,12 @@ void loadMap(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         const long long base = heapInUse.load();
         heapPeak = base;
-        w.loadMap(bsp.c_str());
-        w.applyGamma(0);
+        if (route == gammaRoute_t::duringLoad) {
+            w.loadMap(bsp.c_str(), 0);
+        } else {
+            w.loadMap(bsp.c_str());
+            w.applyGamma(0);
+        }
         peak = heapPeak.load() - base;
         state.PauseTiming();
         w.unloadMap();
@@ -66,6 +75,11 @@ void* operator new[](size_t n) { return operator new(n); }
 void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
-BENCHMARK_CAPTURE(loadMap, bv_arena, "bv_arena")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadMap, bv_ctf, "bv_ctf")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(loadMap, bv_testbed, "bv_testbed")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMap, bv_arena_lightmaps_once, "bv_arena", gammaRoute_t::duringLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMap, bv_arena_lightmaps_twice, "bv_arena", gammaRoute_t::afterLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMap, bv_ctf_lightmaps_once, "bv_ctf", gammaRoute_t::duringLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMap, bv_ctf_lightmaps_twice, "bv_ctf", gammaRoute_t::afterLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMap, bv_testbed_lightmaps_once, "bv_testbed", gammaRoute_t::duringLoad)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(loadMap, bv_testbed_lightmaps_twice, "bv_testbed", gammaRoute_t::afterLoad)
+    ->Unit(benchmark::kMillisecond);

@@ -8,6 +8,14 @@
 
 namespace {
 
+thread_local pointBounds_t* testedPoints = nullptr;
+
+void noteTested(const vec3d_t& p)
+{
+    if (testedPoints)
+        testedPoints->add(p);
+}
+
 // cos 60 degrees as the game computes it, in single precision: a face whose normal's z is above it is a
 // floor, below its negative a ceiling.
 double floorLimit()
@@ -88,6 +96,65 @@ void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes,
     }
 }
 
+void pointBounds_t::add(const vec3d_t& p)
+{
+    for (int a = 0; a < 3; ++a) {
+        min[a] = std::min(min[a], p[a]);
+        max[a] = std::max(max[a], p[a]);
+    }
+}
+
+bool pointBounds_t::overlaps(const pointBounds_t& other) const
+{
+    for (int a = 0; a < 3; ++a)
+        if (max[a] < other.min[a] || min[a] > other.max[a])
+            return false;
+    return true;
+}
+
+bool pointBounds_t::within(const pointBounds_t& other, double margin) const
+{
+    for (int a = 0; a < 3; ++a)
+        if (!(min[a] >= other.min[a] + margin && max[a] <= other.max[a] - margin))
+            return false;
+    return true;
+}
+
+bool appendPlayerHullsWithin(moveScratch_t& scratch, const playerShapeLists_t& shapes, int moverBox,
+                             std::span<const playerBox_t> players, const pointBounds_t& reach)
+{
+    // The bounds of all hulls of each posture's shape, about the other player's position.
+    pointBounds_t shapeBounds[2];
+    for (int crouching = 0; crouching < 2; ++crouching)
+        for (const collBox_t* hull : shapes[moverBox + 2 * crouching]) {
+            shapeBounds[crouching].add(hull->boundsMin);
+            shapeBounds[crouching].add(hull->boundsMax);
+        }
+    std::vector<playerBox_t>& near = scratch.nearPlayers;
+    near.clear();
+    for (const playerBox_t& p : players) {
+        const pointBounds_t& shape = shapeBounds[p.crouching ? 1 : 0];
+        const vec3d_t at = widen(p.position);
+        pointBounds_t moved;
+        moved.add(vec3dAdd(shape.min, at));
+        moved.add(vec3dAdd(shape.max, at));
+        if (moved.overlaps(reach))
+            near.push_back(p);
+    }
+    appendPlayerHulls(scratch, shapes, moverBox, near);
+    return near.size() < players.size();
+}
+
+testedPointsRecorder_t::testedPointsRecorder_t(pointBounds_t& bounds) : previous(testedPoints)
+{
+    testedPoints = &bounds;
+}
+
+testedPointsRecorder_t::~testedPointsRecorder_t()
+{
+    testedPoints = previous;
+}
+
 namespace {
 
 // Whether one of the samples start + unit * step * i, i = 1 .. count, lies within the hull's bounds. Only
@@ -130,6 +197,8 @@ bool sweepBoxes(std::span<const collBox_t* const> hulls, const vec3d_t& start, c
     const vec3d_t unit = vec3dDiv(move, length);
     const double samples = std::floor(length / step);
     const vec3d_t end = vec3dAdd(start, move);
+    noteTested(start);
+    noteTested(end);
     bool hit = false;
     for (const collBox_t* hull : hulls) {
         if (!hull->boundsContain(start) && !hull->boundsContain(end) &&
@@ -186,6 +255,7 @@ bool slideMove(std::span<const collBox_t* const> hulls, bool& onGround, bool& hi
 
 const collBox_t* hullContaining(std::span<const collBox_t* const> hulls, const vec3d_t& p)
 {
+    noteTested(p);
     for (const collBox_t* hull : hulls)
         if (hull->boundsContain(p) && hull->contains(p))
             return hull;

@@ -40,12 +40,41 @@ using playerShapeLists_t = std::vector<collBox_t*>[4];
 struct moveScratch_t {
     hullList_t hulls;
     std::vector<collBox_t> moved;
+    std::vector<playerBox_t> nearPlayers;  // the entries within reach of the move being made
     moveScratch_t() { hulls.reserve(512); }
 };
 
 // Appends to scratch.hulls moved copies (from scratch.moved) of the player shapes of each entry, in order.
 void appendPlayerHulls(moveScratch_t& scratch, const playerShapeLists_t& shapes, int moverBox,
                        std::span<const playerBox_t> players);
+
+// An axis-aligned box of points; empty until a point is added.
+struct pointBounds_t {
+    vec3d_t min{1e300, 1e300, 1e300}, max{-1e300, -1e300, -1e300};
+    void add(const vec3d_t& p);
+    bool overlaps(const pointBounds_t& other) const;
+    // Whether every point of this box lies at least margin inside the other.
+    bool within(const pointBounds_t& other, double margin) const;
+};
+
+// Like appendPlayerHulls, but only the entries whose hulls' bounds meet reach; returns whether an entry
+// was left out. A hull whose bounds hold no point of reach is never entered by a segment, nor holds a
+// point, that stays inside reach.
+bool appendPlayerHullsWithin(moveScratch_t& scratch, const playerShapeLists_t& shapes, int moverBox,
+                             std::span<const playerBox_t> players, const pointBounds_t& reach);
+
+// While one is alive, sweepBoxes and hullContaining on this thread add every point they test (the ends of
+// each swept segment, each point tested for inside) to its bounds.
+class testedPointsRecorder_t {
+public:
+    explicit testedPointsRecorder_t(pointBounds_t& bounds);
+    ~testedPointsRecorder_t();
+    testedPointsRecorder_t(const testedPointsRecorder_t&) = delete;
+    testedPointsRecorder_t& operator=(const testedPointsRecorder_t&) = delete;
+
+private:
+    pointBounds_t* previous;
+};
 
 // The nearest entry of the segment from start along move into any hull of the list: its fraction (1 when
 // none) and the normal of the face entered. A hull's faces are tested only when a sample of the segment

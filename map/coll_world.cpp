@@ -10,6 +10,10 @@
 
 namespace {
 
+// How far beyond the box of its start and target a move's sweeps usually test points: across, the 0.1
+// back-off and the step probe's 4 units into a wall (more at a slant); up, the step probe's 20 units.
+constexpr vec3d_t moveReachMargin{8, 8, 24};
+
 int checkedBox(int boxIndex)
 {
     return boxIndex == BOX_CROUCHING ? BOX_CROUCHING : BOX_STANDING;
@@ -124,9 +128,30 @@ bool collideWithBoxes(bool& hitCeiling, bool& stepped, World& world, int boxInde
     boxIndex = checkedBox(boxIndex);
     moveScratch_t& scratch = scratchOf(world);
     appendCellHulls(world, "collideWithBoxes", scratch.hulls, cellFor(world, target), boxIndex);
-    appendPlayerHulls(scratch, world.playerShapes, boxIndex, players);
-    vec3d_t to = widen(target);
-    const bool collided = slideMove(scratch.hulls, onGround, hitCeiling, stepped, to, sweepSampleStep, widen(start));
+    const size_t mapHulls = scratch.hulls.size();
+    // Only the players whose hulls come near the move are swept. A slide that tested a point beyond the
+    // reach (a contact backed off far along a grazing move, a step probe far into a wall) runs again with
+    // every player, so the result is the same as with all of them.
+    const vec3d_t from = widen(start), wanted = widen(target);
+    pointBounds_t reach;
+    for (const vec3d_t& end : {from, wanted}) {
+        reach.add(vec3dSub(end, moveReachMargin));
+        reach.add(vec3dAdd(end, moveReachMargin));
+    }
+    const bool leftOut = appendPlayerHullsWithin(scratch, world.playerShapes, boxIndex, players, reach);
+    vec3d_t to = wanted;
+    pointBounds_t tested;
+    bool collided;
+    {
+        testedPointsRecorder_t recorder(tested);
+        collided = slideMove(scratch.hulls, onGround, hitCeiling, stepped, to, sweepSampleStep, from);
+    }
+    if (leftOut && !tested.within(reach, 1)) {
+        scratch.hulls.resize(mapHulls);
+        appendPlayerHulls(scratch, world.playerShapes, boxIndex, players);
+        to = wanted;
+        collided = slideMove(scratch.hulls, onGround, hitCeiling, stepped, to, sweepSampleStep, from);
+    }
     target = vec3_t(float(to.x), float(to.y), float(to.z));
     return collided;
 }

@@ -16,6 +16,5 @@ void loadWorldMap(World& w, const char* name, int gamma) {
     if (!isPlainMapName(name)) throw basic_exception("map name refused: not a plain file name");
     const std::string base = std::string("data/map/") + name;
     openWadFile((base + ".wad").c_str(), w.wadFiles);
-    w.loadMap((base + ".bsp").c_str());
-    w.applyGamma(gamma);
+    w.loadMap((base + ".bsp").c_str(), gamma);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,9 @@ public:
     World& operator=(const World&) = delete;
 
     // Map loading: throws basic_exception, out_of_memory or the standard exception of an
-    // OpenGL upload; a failed load leaves no map loaded.
-    void loadMap(const char* path);
+    // OpenGL upload; a failed load leaves no map loaded. Given a gamma level, the lightmaps are
+    // made as applyGamma(level) makes them, so that each is built and uploaded once.
+    void loadMap(const char* path, std::optional<int> gammaLevel = std::nullopt);
     void unloadMap();
     int findTexture(const char* name) const;
     void buildVisibleLeaves();
@@ -80,6 +82,9 @@ public:
 
     // Lightmaps.
     void applyGamma(int level);
+    // Makes lightmaps[0] of a face whose lightmap fits: the file's bytes as they stand without a
+    // level (the load's filters), brightened by the level with trilinear filtering otherwise.
+    void buildLightmap(mapFace_t& face, std::optional<int> gammaLevel);
 
     // Collision load steps and release (the collision code provides them).
     void buildPlayerShape(int moverCrouching, int otherCrouching);
@@ -127,7 +132,7 @@ public:
     int visibleFaceCount = 0;
 
 private:
-    void buildFaces();
+    void buildFaces(std::optional<int> gammaLevel);
     int loadTexture(const char* name);
     void putInChain(mapFace_t& face);
     void clearChains();

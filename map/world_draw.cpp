@@ -1,7 +1,10 @@
 // world_draw.cpp - drawing the collected faces (base textures, then lightmaps) and the blended brush entities.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <cstring>
+#include <vector>
 
 #include "map/world.h"
 
@@ -12,6 +15,22 @@ bool isSkipped(const std::string& name) { return name == "sky" || name == "{blue
 bool hasHoles(const std::string& name) { return name.size() > 1 && name[0] == '{'; }
 
 void drawRange(const mapFace_t& face) { glDrawArrays(face.primitive, face.firstVertex, face.vertexCount); }
+
+// The faces of a chain in chain order, each run of one primitive in one call.
+void drawChain(const mapFace_t* face) {
+    static std::vector<GLint> firsts;
+    static std::vector<GLsizei> counts;
+    while (face) {
+        const GLenum primitive = GLenum(face->primitive);
+        firsts.clear();
+        counts.clear();
+        for (; face && GLenum(face->primitive) == primitive; face = face->next) {
+            firsts.push_back(face->firstVertex);
+            counts.push_back(face->vertexCount);
+        }
+        glMultiDrawArrays(primitive, firsts.data(), counts.data(), GLsizei(firsts.size()));
+    }
+}
 
 }  // namespace
 
@@ -42,7 +61,7 @@ void World::drawFaces(const vec3_t& light, bool lightOn) {
             glDisable(GL_ALPHA_TEST);
         }
         bindTexture(textures[t]->texture->name);
-        for (; face; face = face->next) drawRange(*face);
+        drawChain(face);
     }
 
     glDisable(GL_ALPHA_TEST);

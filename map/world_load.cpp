@@ -41,7 +41,7 @@ std::unique_ptr<glTexture_t> makeTexture(const wadImage_t& image, const std::str
 
 }  // namespace
 
-void World::loadMap(const char* path) {
+void World::loadMap(const char* path, std::optional<int> gammaLevel) {
     if (bsp) unloadMap();
     try {
         hasFlags = false;
@@ -49,7 +49,7 @@ void World::loadMap(const char* path) {
         bsp = std::make_unique<bsp_file_t>(path);
         buildVisibleLeaves();
         visibleFaceBits = std::make_unique<bitSet_t>(int(bsp->faces.size()));
-        buildFaces();
+        buildFaces(gammaLevel);
         textureBuckets.assign(textures.size(), nullptr);
 
         glEnableClientState(GL_VERTEX_ARRAY);
@@ -67,7 +67,7 @@ void World::loadMap(const char* path) {
     }
 }
 
-void World::buildFaces() {
+void World::buildFaces(std::optional<int> gammaLevel) {
     faces.clear();
     faces.reserve(bsp->faces.size());
     for (const bspFace_t& f : bsp->faces) {
@@ -93,10 +93,8 @@ void World::buildFaces() {
             face->lightmapHeight = ext.lightmapHeight;
             face->lightmapOffset = f.lightofs;
             if (faceHasLightmap(f, info, ext)) {
-                face->lightmaps[0] = uploadMipmapped(&bsp->lighting[size_t(f.lightofs)], ext.lightmapWidth,
-                                                     ext.lightmapHeight, rgbInternalFormat(), GL_RGB,
-                                                     GL_NEAREST_MIPMAP_NEAREST);
                 face->styles[0] = f.styles[0];
+                buildLightmap(*face, gammaLevel);
                 face->currentLightmap = face->lightmaps[0].get();
             }
         }

@@ -125,4 +125,44 @@ TEST(LightmapGamma, RebuildsFromTheFilesBytesEveryTime) {
     }
 }
 
+// The gamma level given to the load makes each lightmap once, the same as a load followed by the gamma.
+TEST(LightmapGamma, LoadWithTheLevelEqualsLoadThenGamma) {
+    glTestContext gl;
+    REQUIRE_GL(gl);
+    globalConfig.colorBits = 32;
+    auto minFilter = [](const glTexture_t& texture) {
+        glBindTexture(GL_TEXTURE_2D, texture.name);
+        boundTexture = texture.name;
+        GLint filter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+        return filter;
+    };
+    for (const char* map : {"bv_arena", "bv_ctf", "bv_testbed"}) {
+        for (int level : {0, 8}) {
+            SCOPED_TRACE(std::string(map) + " level " + std::to_string(level));
+            const std::string bsp = std::string("data/map/") + map + ".bsp";
+            World twice, once;
+            openWadFile((std::string("data/map/") + map + ".wad").c_str(), twice.wadFiles);
+            openWadFile((std::string("data/map/") + map + ".wad").c_str(), once.wadFiles);
+            twice.loadMap(bsp.c_str());
+            twice.applyGamma(level);
+            once.loadMap(bsp.c_str(), level);
+            ASSERT_EQ(once.faces.size(), twice.faces.size());
+            int lit = 0;
+            for (size_t i = 0; i < once.faces.size(); ++i) {
+                const mapFace_t& a = *once.faces[i];
+                const mapFace_t& b = *twice.faces[i];
+                ASSERT_EQ(a.currentLightmap == nullptr, b.currentLightmap == nullptr) << "face " << i;
+                EXPECT_EQ(a.currentLightmap, a.lightmaps[0].get());
+                EXPECT_EQ(a.styles[0], b.styles[0]);
+                if (!a.currentLightmap) continue;
+                ++lit;
+                EXPECT_EQ(texturePixels(*a.currentLightmap), texturePixels(*b.currentLightmap)) << "face " << i;
+                EXPECT_EQ(minFilter(*a.currentLightmap), minFilter(*b.currentLightmap)) << "face " << i;
+            }
+            EXPECT_GT(lit, 0);
+        }
+    }
+}
+
 }  // namespace
