@@ -72,6 +72,11 @@ void privateDisplay::start() {
             return;
         }
         if (displayAnswers(number)) {
+            // The answer must be our own server's: one that lost the display to another has ended.
+            if (::waitpid(server, nullptr, WNOHANG) == server) {
+                server = -1;
+                return;
+            }
             display = number;
             ::setenv("DISPLAY", display.c_str(), 1);
             return;
