@@ -33,9 +33,12 @@ public:
     void playFireSound();
     // One frame: the animation state (the local state machine, or a remote player's replay), then
     // the placement and drawing of the body and the held weapon.
+    // A remote record replays the queues given, or those the global Engine keeps for it.
     void updateAndDraw(float seconds);
+    void updateAndDraw(float seconds, remotePlayerQueues_t& queues);
     // The animation state alone: no posing, no GL (safe on the session's dispatch thread).
     void advanceAnimationState(float seconds);
+    void advanceAnimationState(float seconds, remotePlayerQueues_t& queues);
     void placeAndDraw();
 
     // A remote player's replay of its received states and shots (remote_replay.cpp).
