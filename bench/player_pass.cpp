@@ -85,7 +85,6 @@ static void BM_ThirtyTwoPlayersReplayedAnimatedPosedAndDrawn(benchmark::State& s
         return;
     }
     auto game = std::make_unique<Engine>();
-    engine = game.get();
     std::vector<std::unique_ptr<Aplayer>> players;
     for (int i = 0; i < PLAYERS; ++i) {
         auto p = std::make_unique<Aplayer>();
@@ -116,7 +115,7 @@ static void BM_ThirtyTwoPlayersReplayedAnimatedPosedAndDrawn(benchmark::State& s
         const auto start = clock_t_::now();
         for (auto& p : players) {
             p->animStep = FRAME;
-            p->updateAndDraw(FRAME);
+            p->updateAndDraw(FRAME, game->remoteQueues[p.get()]);
         }
         issued += microsSince(start);
         const auto before = clock_t_::now();
@@ -127,7 +126,6 @@ static void BM_ThirtyTwoPlayersReplayedAnimatedPosedAndDrawn(benchmark::State& s
     state.counters["gl_finish_us_per_frame"] = finished / double(state.iterations());
     state.SetItemsProcessed(state.iterations() * PLAYERS);
     players.clear();
-    engine = nullptr;
 }
 BENCHMARK(BM_ThirtyTwoPlayersReplayedAnimatedPosedAndDrawn)->Unit(benchmark::kMicrosecond);
 

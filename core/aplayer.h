@@ -34,10 +34,12 @@ public:
     void playFireSound();
     // One frame: the animation state (the local state machine, or a remote player's replay), then
     // the placement and drawing of the body and the held weapon.
+    // A remote record replays the queues given, or those the global Engine keeps for it.
     void updateAndDraw(float seconds);
-    // The animation state alone: no posing, no GL (safe on the session's dispatch thread). A remote
-    // record replays the queues given, or without them the one Engine's queues for it.
-    void advanceAnimationState(float seconds, remotePlayerQueues_t* queues = nullptr);
+    void updateAndDraw(float seconds, remotePlayerQueues_t& queues);
+    // The animation state alone: no posing, no GL (safe on the session's dispatch thread).
+    void advanceAnimationState(float seconds);
+    void advanceAnimationState(float seconds, remotePlayerQueues_t& queues);
     void placeAndDraw();
 
     // A remote player's replay of its received states and shots (remote_replay.cpp).
@@ -136,8 +138,8 @@ private:
 const char* randomDeathSequence(const Model_MDL* model = nullptr);
 
 // The animation state of a record advanced by that many seconds, without posing a model or drawing:
-// safe on the session's dispatch thread (player creation, under the Engine's playersLock).
-void advancePlayerAnimationState(Engine& e, Aplayer& player, float seconds);
+// safe on the session's dispatch thread (player creation).
+void advancePlayerAnimationState(Aplayer& player, float seconds);
 
 // Whether the weapon is one of the four explosives, which fly as projectiles.
 bool isExplosiveWeapon(const char* weaponName);

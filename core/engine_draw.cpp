@@ -94,7 +94,7 @@ void Engine::drawReadyPlayer(int index) {
     setTeamTint(*p);
     if (inGame() && !local && me)
         p->visible = world.isPointVisible(p->position + toVec(p->bodyModel.spinePosition), me->position);
-    p->updateAndDraw(frameTime);
+    p->updateAndDraw(frameTime, remoteQueues[p]);  // this Engine's queues for the record
     const bool driving = me && me->inVehicle;
     if (!cameraOutside && !driving && p->particles) {
         p->particles->update(frameTime);

@@ -57,18 +57,33 @@ void Aplayer::updateAndDraw(float seconds) {
     placeAndDraw();
 }
 
-void advancePlayerAnimationState(Engine& e, Aplayer& player, float seconds) {
-    player.advanceAnimationState(seconds, &e.remoteQueues[&player]);
+void Aplayer::updateAndDraw(float seconds, remotePlayerQueues_t& queues) {
+    advanceAnimationState(seconds, queues);
+    placeAndDraw();
 }
 
-void Aplayer::advanceAnimationState(float seconds, remotePlayerQueues_t* queues) {
+// A record is made before any state can be queued for it: its first update replays an empty queue, and
+// never reaches into an Engine's queues from the dispatch thread.
+void advancePlayerAnimationState(Aplayer& player, float seconds) {
+    remotePlayerQueues_t none;
+    player.advanceAnimationState(seconds, none);
+}
+
+void Aplayer::advanceAnimationState(float seconds) {
+    thread_local remotePlayerQueues_t none;  // without an Engine: nothing queued
+    if (isLocal || !engine)
+        advanceAnimationState(seconds, none);
+    else
+        advanceAnimationState(seconds, engine->remoteQueues[this]);
+}
+
+void Aplayer::advanceAnimationState(float seconds, remotePlayerQueues_t& queues) {
     float legSpeed = weaponModel.speed * 0.25f;
     if (sprinting) legSpeed *= 1 + 0.75f * sprintFactor;
     bodyModel.shootFrameCount = weaponModel.shootFrameCount;
     if (drawType == 1) return;
     if (!isLocal) {
-        thread_local remotePlayerQueues_t noQueues;  // without an Engine (never filled)
-        replayRemote(seconds, queues ? *queues : engine ? engine->remoteQueues[this] : noQueues);
+        replayRemote(seconds, queues);
         return;
     }
     if (dead)

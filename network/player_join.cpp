@@ -43,7 +43,7 @@ void wearFirstOutfit(Engine& e, Aplayer& p) {
     p.team = 0;
 }
 
-void placeRemoteRecord(Engine& e, Aplayer& p) {
+void placeRemoteRecord(Aplayer& p) {
     p.angles[0] = 0;
     p.angles[1] = -43.0f;
     p.angles[2] = 0;
@@ -53,7 +53,7 @@ void placeRemoteRecord(Engine& e, Aplayer& p) {
     p.moveDirection = 1.0f;
     const int pose[4] = {15, 0, 24, 18};  // frame A, sequence A, frame B, sequence B
     std::memcpy(p.referencePose, pose, sizeof pose);
-    advancePlayerAnimationState(e, p, 0.1f);
+    advancePlayerAnimationState(p, 0.1f);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ bool onCreatePlayer(Engine& e, const char* name, uint32_t dpnid) {
             joinRegisteredGame(e);
         }
     } else {
-        placeRemoteRecord(e, *p);
+        placeRemoteRecord(*p);
     }
     e.respawnPlayer(index);
     playSoundSlotAt(JOIN_SOUND_SLOT, vec3_t());

@@ -126,7 +126,6 @@ void runMover() {
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t g;
-    engine = g.e.get();
     std::snprintf(g.e->mapName, sizeof g.e->mapName, "bv_arena");
     loadWorldMap(world, "bv_arena", 0);
     const uint16_t port = hostOnFreePort(g);
@@ -169,7 +168,7 @@ void runMover() {
             me->animStep = dt;
             me->advanceAnimationState(dt);
             log << "at " << now << " " << me->position.x << " " << me->position.y << " " << me->position.z << "\n";
-            if (Aplayer* other = otherPlayer(e)) other->advanceAnimationState(dt);
+            if (Aplayer* other = otherPlayer(e)) other->advanceAnimationState(dt, e.remoteQueues[other]);
             return 0;
         });
         if (now - lastSend >= 100) {
@@ -185,7 +184,7 @@ void runMover() {
         netLocalPlayer_t state = g.locked([](Engine& e) { return stateOf(*e.localPlayer()); });
         sendNetPlayerState(g.sender, g.players(), state, tickCount());
         g.locked([](Engine& e) {
-            if (Aplayer* other = otherPlayer(e)) other->advanceAnimationState(0.1f);
+            if (Aplayer* other = otherPlayer(e)) other->advanceAnimationState(0.1f, e.remoteQueues[other]);
             return 0;
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -198,7 +197,6 @@ void runMover() {
     });
     EXPECT_TRUE(shown) << "the joiner's player on the host's picture: " << why;
     g.peer.Close(0);
-    engine = nullptr;
 }
 
 struct sample_t {
@@ -244,7 +242,6 @@ void runWatcher(uint16_t port) {
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t g;
-    engine = g.e.get();
     ASSERT_TRUE(findAndJoin(g, port));
     loadWorldMap(world, "bv_arena", 0);
     ASSERT_TRUE(waitUntil([&] { return g.players() == 2; }, 60000));
@@ -260,7 +257,7 @@ void runWatcher(uint16_t port) {
         g.locked([&](Engine& e) {
             Aplayer* p = otherPlayer(e);
             if (!p) return 0;
-            p->advanceAnimationState(dt);
+            p->advanceAnimationState(dt, e.remoteQueues[p]);
             samples.push_back({now, p->position, sequenceLabel(p->bodyModel, p->bodyModel.sequenceA),
                                sequenceLabel(p->bodyModel, p->bodyModel.sequenceB), p->dead});
             return 0;
@@ -351,7 +348,6 @@ void runWatcher(uint16_t port) {
     m.mark("watcher.done");
     // Stay in the session until the host has drawn this player.
     waitUntil([&] { return g.players() < 2; }, 30000);
-    engine = nullptr;
 }
 
 }  // namespace
