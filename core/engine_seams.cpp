@@ -23,15 +23,13 @@ CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { retu
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
+int sendChatLine(const char*) { return 1; }
+int sendPrivateChatLine(const char*) { return 1; }
 
 // --- Menus, keys, downloader ------------------------------------------------------------------
 void Engine::createMenuWidgets() {}
 void Engine::runMenus() {}
-void Engine::handleCommandKeys() {}
 void Engine::downloadStep() {}
-
-// --- Players: models and weapons, controls, death, respawn -------------------------------------
-void Engine::handlePlayerControls() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
@@ -48,5 +46,3 @@ void createPlayerVehicle(Aplayer&) {}
 void destroyPlayerVehicle(Aplayer&) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
-
-void Engine::cycleWeapon(int) {}

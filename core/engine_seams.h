@@ -26,3 +26,7 @@ CPhysEnv* placeParkedVehicle(const vec3_t& position, const vec3_t& forward, cons
 
 // The frame's call of the chat-status sender (stub: nothing is sent).
 int sendChatStatus();
+
+// The chat server's public line and the line to the listening operators (stubs: nothing is sent).
+int sendChatLine(const char* text);
+int sendPrivateChatLine(const char* text);
