@@ -312,11 +312,12 @@ void zoom(Engine& e, Aplayer& me) {
     else if (e.bindingPressed(CONTROL_ZOOM) && weapon.zoom > 0) e.zoomActive = !e.zoomActive;
     if (weapon.zoom >= 2) weapon.zoomLevel = std::clamp(weapon.zoomLevel, 2.0, double(weapon.zoom));
     if (!e.zoomActive || weapon.zoom < 1 || e.thirdPersonView || me.dead) {
-        if (e.savedMouseScale != 0) {
+        // A zoom left by an earlier game on the shared world is undone too.
+        if (e.savedMouseScale != 0 || world.nearPlane != 1) {
             world.nearPlane = 1;
             e.zoomProgress = 1;
             world.applyProjection();
-            e.mouseScale = e.savedMouseScale;
+            if (e.savedMouseScale != 0) e.mouseScale = e.savedMouseScale;
             e.savedMouseScale = 0;
         }
         zoomed = false;

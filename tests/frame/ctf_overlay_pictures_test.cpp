@@ -84,8 +84,10 @@ protected:
         e->localIndex = 0;
         e->localDpnid = 1;
         e->hostDpnid = 1;
-        e->worldCamera = lookAt({-900, 0, 60}, {-600, 0, 60});
+        placeCamera();
     }
+    // The camera of every frame: the first-person weapon rebuilds worldCamera's view from its angles.
+    void placeCamera() { e->worldCamera = lookAt({-900, 0, 60}, {-600, 0, 60}); }
     Aplayer* addPlayer(uint32_t id, const char* name, int team, const vec3_t& at) {
         auto* p = new Aplayer;
         p->dpnid = id;
@@ -103,6 +105,7 @@ protected:
     // One frame; the picture it swapped.
     std::vector<unsigned char> frame() {
         frameTraceRecorder trace;
+        placeCamera();
         e->frame();
         return frameTraceRecorder::picture();
     }

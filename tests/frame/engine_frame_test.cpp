@@ -133,14 +133,14 @@ TEST_F(EngineFrame, GameFrameRunsThePassInOrderWithSeparateLockSections) {
         "lock", "hud_t::update", "unlock", "updateCameraShake", "lock", "countDuelTeams", "unlock",
         "updateMoveSpeed", "lock", "unlock", "handleCommandKeys", "downloadStep", "handlePlayerControls",
         "lock", "unlock", "stepLocalPlayer", "lock", "unlock", "lock", "listPlayersForEffects", "unlock", "drawMap", "lock",
-        "drawPlayerPass", "unlock", "drawEffects", "drawViewModel", "playFootsteps", "lock", "unlock",
-        "fireLocalShot", "lock", "unlock", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
-        "drawCrosshair", "drawInfoLine", "lock", "drawHud", "unlock", "lock", "scoreBoard_t::draw", "unlock",
-        "swapBuffers"};
+        "drawPlayerPass", "unlock", "drawEffects", "drawViewModel", "lock", "unlock", "playFootsteps", "lock",
+        "unlock", "fireLocalShot", "lock", "unlock", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
+        "drawCrosshair", "lock", "unlock", "drawInfoLine", "lock", "drawHud", "unlock", "lock",
+        "scoreBoard_t::draw", "unlock", "swapBuffers"};
     EXPECT_EQ(untimed(trace.steps()), expected);
     int sections = 0;
     EXPECT_TRUE(sectionsNeverNest(trace.steps(), &sections));
-    EXPECT_EQ(sections, 12);
+    EXPECT_EQ(sections, 14);
     EXPECT_FALSE(e->cameraOutside);
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "core/frame_trace.h"
+#include "graphics/draw2d.h"
+#include "graphics/hud.h"
 #include "netgame_fixture.h"
 #include "platform/session/session_address.h"
 
@@ -112,7 +114,10 @@ TEST_F(sessionMessages, migrationToTheLocalPeerRunsWithoutThePlayersLock) {
 }
 
 TEST_F(sessionMessages, playersIconPulsesAgainWhenAPlayerEntersOrLeaves) {
+    drawRecorder_t noWindow;  // the pictures' sizes only: no GL context here
+    setDrawRecorder(&noWindow);
     hud_t hud;
+    setDrawRecorder(nullptr);
     e->hud = &hud;
     hud.playersPulse = 7;
     sessionMsgCreatePlayer_t enter{9, nullptr};  // no peer to ask: no record, but the icon still moves
