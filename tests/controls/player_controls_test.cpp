@@ -268,6 +268,7 @@ TEST_F(PlayerControls, ChatLineLeavesByItsModeAndClosesTheInput) {
         EXPECT_STREQ(boxes[CHAT_INPUT_BOX]->text(), "");
     }
     // An empty line sends nothing.
+    net.chats.clear();
     tap(e->config.keys[CONTROL_CHAT]);
     tap(e->config.keys[CONTROL_CHAT]);
     EXPECT_TRUE(net.chats.empty());
