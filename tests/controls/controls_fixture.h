@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -96,9 +98,10 @@ protected:
         for (const chatLine_t& l : box.lines()) out.push_back(l.text);
         return out;
     }
+    // The configuration file's text as the controls saved it.
     std::string savedConfig() const {
-        config_t read((dir.path() + "/data/config.ini").c_str());
-        return read.savedText();
+        std::ifstream in(dir.path() + "/data/config.ini");
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     static inline glTestContext* gl = nullptr;
