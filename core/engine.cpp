@@ -20,6 +20,7 @@
 #include "map/world.h"
 #include "network/game_session.h"
 #include "platform/clock.h"
+#include "platform/session/session_address.h"
 
 Engine* engine = nullptr;
 criticalSection_t* playerContextLock = nullptr;
@@ -79,6 +80,10 @@ void Engine::shutdown() {
     deleteAll(textPanels);
     deleteAll(inputBoxes);
     deleteAll(weaponToggles);
+    deleteAll(sessionRows);
+    delete static_cast<sessionAddress_t*>(deviceAddress);
+    delete static_cast<sessionAddress_t*>(hostAddress);
+    deviceAddress = hostAddress = nullptr;
     deleteOwned(account);
     deleteOwned(newsTicker);
     if (world.messageBox == centreChatBox) world.messageBox = nullptr;

@@ -130,10 +130,9 @@ public:
 
     // --- Calls into code that lands later: stubs in engine_seams.cpp -------------------------
     void loadSounds();
-    void createMenuWidgets();  // every menu widget, in the order the screens index them
-    void runMenus();
     void handleCommandKeys();
     void downloadStep();
+    void drawDownloadProgress();  // the download's state text and bar, drawn by the menus
     void handlePlayerControls();
     void killLocalPlayer();
     void clearEffects();
@@ -423,12 +422,68 @@ public:
     void* downloadFile = nullptr;
     int downloadSocket = 0;
 
+    // --- Menus: the screen machine and its widgets, the text entry, the game's start --------------
+    void createMenuWidgets();  // every menu widget, in the order the screens index them
+    void runMenus();
+    void runScreen(int screen);     // the handler of one screen (one frame)
+    void setButtonVisibility();     // each button's visibility for the current screen and modes
+    void deriveCreateOptions();     // the create-game screen's options from its boxes
+    void handleTextEntry(float frameSeconds);
+    void loadMap(const char* name);  // the map, the flags at their homes, the round and scores reset
+    bool loadMapReported(const char* name);  // false, with the reason in cerr.txt, when the load throws
+    void startPlaying();            // the menus hand over to the game
+    void leaveSession();            // the session closed, so that the next Initialize works
+    bool initializeSession();       // Initialize with the handler; false prints "dplay Initialize error"
+    void loadThumbnail(const char* mapName);  // btnMapPicture shows the map's picture when it differs
+    void lobbyChat();               // screens 2 and 110: the lobby chat box
+    void traceMenus();              // screen and status changes, one line each in cerr.txt
+    void printAt(int font, float r, float g, float b, float x, float y, const char* text);
+    void screenHome();
+    void screenIdentification();
+    void screenIdentify();
+    void screenIdentifyCheck();
+    void screenAccount();
+    void screenAccountCheck();
+    void screenAccountCreation();
+    void screenAfterIdentification();
+    void screenLobby();
+    void screenLobbyToList();
+    void screenLogout();
+    void screenFetchGameList();
+    void screenGameList();
+    void screenSessionSearch();
+    void screenConnecting();
+    void screenConnected();
+    void screenClientDownload();
+    void screenClientLoad();
+    void screenJoinedGame();
+    void screenLan();
+    void screenFetchMapList();
+    void screenCreateOptions();
+    void screenTakeMap();
+    void screenMapPresent();
+    void screenHostDownload();
+    void screenHostMap();
+    void screenHostedGame();
+    void screenFetchTournaments();
+    void screenTournamentList();
+    void screenFetchTeams();
+    void screenTeams();
+    bool isOperatorAccount = false;
+    int serverListOffset = 0;
+    int tournamentIndex = 0;
+    float backspaceRepeat = 0;  // seconds until backspace removes the next character
+    int tracedScreen = 0;
+    std::string tracedStatus;
+    std::string tracedSession;
+    bool sessionOpen = false;       // the menus initialized the session peer and have not closed it
+    std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)
+
     // --- Player controls, command keys, text entry and weapon choice ----------------------------
     // Main thread, but for the weapon choice state, which player creation changes too (it steps the
     // new local player's weapon on the dispatch thread): that is under playersLock.
     bool keyPressed(int code);      // down now and not before; the key's state is then kept
     bool bindingPressed(int binding);
-    void handleTextEntry(float frameSeconds);
     void selectWeaponCategory(int category);
     bool radioMenuShown = false;
     int chatMode = 0;               // 0 game chat, 1 chat-server chat, 2 team chat
@@ -437,7 +492,6 @@ public:
     double zoomProgress = 1;        // the near plane's way to the zoom level; 1 when not zoomed
     int forwardPairLast = -1;       // the binding of the pair forward/back pressed last, -1 none
     int sidePairLast = -1;          // the same for right/left
-    float backspaceRepeat = 0;      // seconds until a held backspace removes the next character
     int weaponCategoryLevels[7] = {4, 4, 4, 4, 4, 4, 4};  // under playersLock
     int weaponCategory = 0;                                // under playersLock
     int weaponLevelCap = 4;                                // under playersLock

@@ -3,33 +3,37 @@
 // drawn, sent or played.
 #include <GL/gl.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/engine_seams.h"
+#include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/game_seams.h"
 #include "core/player_seams.h"
+#include "core/data_files.h"
+#include "graphics/bouton.h"
 #include "map/coll_move.h"
 #include "map/world.h"
+#include "platform/paths.h"
 
 
 // --- Vehicles -----------------------------------------------------------------------------------
 void CPhysEnv::simulate(float) {}
 void CPhysEnv::draw() {}
 CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
+void CPhysEnv::setTexture(unsigned, World&) {}
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
-int sendChatLine(const char*) { return 1; }
-int sendPrivateChatLine(const char*) { return 1; }
 
-// --- Menus, keys, downloader ------------------------------------------------------------------
-void Engine::createMenuWidgets() {}
-void Engine::runMenus() {}
+// --- Downloader --------------------------------------------------------------------------------
 void Engine::downloadStep() {}
+void Engine::drawDownloadProgress() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
@@ -46,3 +50,8 @@ void createPlayerVehicle(Aplayer&) {}
 void destroyPlayerVehicle(Aplayer&) {}
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
+
+// --- The chat server (chat-server code) ---------------------------------------------------------------
+int connectChatServer(int*, const char*, int) { return 4; }
+int sendChatLine(const char*) { return 1; }
+int sendPrivateChatLine(const char*) { return 1; }

@@ -3,6 +3,7 @@
 // lands, its declaration here goes and its stubs in engine_seams.cpp go with it.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "core/math3d.h"
@@ -10,14 +11,17 @@
 class Aplayer;
 class sessionPeer_t;
 class font_t;
+class CPhysEnv;
 
 
 // A vehicle parked in the map (stub: stands still, draws nothing).
+class World;
 class CPhysEnv {
 public:
     vec3_t position;  // the body's centre (the projectiles' trigger reads it)
     void simulate(float dt);
     void draw();
+    void setTexture(unsigned texture, World& world);
 };
 
 // A vehicle of the map's objects: built at the position with its forward and up axes and placed
@@ -27,6 +31,7 @@ CPhysEnv* placeParkedVehicle(const vec3_t& position, const vec3_t& forward, cons
 // The frame's call of the chat-status sender (stub: nothing is sent).
 int sendChatStatus();
 
-// The chat server's public line and the line to the listening operators (stubs: nothing is sent).
+// The chat server's client (stubs: no connection; the senders return 1).
+int connectChatServer(int* socketSlot, const char* host, int port);
 int sendChatLine(const char* text);
 int sendPrivateChatLine(const char* text);

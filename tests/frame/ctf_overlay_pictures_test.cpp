@@ -17,6 +17,7 @@
 #include "map/map_loading.h"
 #include "map/map_test_helpers.h"
 #include "map/world.h"
+#include "platform/clock.h"
 #include "platform/sdl_libraries.h"
 
 namespace {
@@ -35,11 +36,15 @@ protected:
         startBitmapFonts();  // as start-up does: the names over players and the labels use GLUT's fonts
         w = GetParam().w;
         h = GetParam().h;
+        // Frames of no length: what the pictures show does not hang on how long a loaded machine takes to
+        // draw one (the scoreboard shows for 5 s after its key).
+        setClockSource(&frameClock);
         e = std::make_unique<Engine>();
         try {
             e->create(w, h, 24, 0, false);
         } catch (const basic_exception& x) {
             e.reset();
+            setClockSource(nullptr);
             GTEST_SKIP() << "no window: " << x.what();
         }
         e->frameLimiter->msPerFrame = 0;
@@ -47,14 +52,20 @@ protected:
         startGame();
     }
     void TearDown() override {
-        if (!e) return;
+        if (!e) {
+            setClockSource(nullptr);
+            return;
+        }
         for (Aplayer* p : e->players) delete p;
         e->players.clear();
         e->playerCount.store(0);
         world.unloadMap();
         e->shutdown();
         e.reset();
+        setClockSource(nullptr);
     }
+
+    fakeClock_t frameClock;
 
     // "moi" (GIGN, this process) looks down the GIGN half toward "ennemi" (TERRO); the round runs.
     void startGame() {

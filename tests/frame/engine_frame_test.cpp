@@ -312,9 +312,8 @@ TEST_F(OverlayWidgets, EachScreenShowsItsPanelsAndBoxesAndTheGameShowsNone) {
         {SCREEN_HOME, false, {0, 2}, {}},
         {444, false, {0, 2}, {0, 1}},
         {555, false, {0, 2}, {2, 3, 4}},
-        {151, false, {0, 5, 6, 7, 8, 9, 17}, {5, 6}},
-        {110, false, {0, 4}, {}},
-        {110, true, {0, 4}, {10}},  // the join password only for a private game
+        {151, false, {0, 5, 6, 7, 9, 17}, {5, 6}},  // free-for-all: no friendly-fire choice, no damage label
+        {110, false, {0, 4}, {}},  // the join password shows once a private game is listed (session rows)
         {990, false, {0, 2}, {7, 8}},
         {2, false, {0, 3, 15}, {}},
     };
@@ -344,6 +343,7 @@ TEST_F(OverlayWidgets, JoinPasswordFollowsTheSessionsFoundWhileTheListScreenDraw
     desc.instanceGuid = sessionGuid_t::random();
     desc.sessionName = "partie";
     e->screenState.store(110);
+    e->sessionListExpiry = 60000;  // the list screen expires what it has not heard of lately
     std::atomic<int> answers{0};
     std::atomic<bool> stop{false};
     std::thread dispatch([&] {

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 std::string runCommand(const std::string& command) {
     std::string out;
@@ -28,6 +32,7 @@ std::string runCommand(const std::string& command) {
 program_t::program_t(const std::string& dir, const std::string& binary) {
     pid = ::fork();
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that ended abruptly
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         ::setenv("BV_NO_MESSAGE_BOX", "1", 1);
         ::execl(binary.c_str(), "brennavolt", (char*)nullptr);
@@ -179,6 +184,33 @@ bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& o
         out.b = int(p & 255);
         x11.destroyImage(image);
         ok = true;
+    }
+    x11.closeDisplay(display);
+    return ok;
+}
+
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path) {
+    static xLibrary_t x11;
+    if (!x11.ok() || width <= 0 || height <= 0) return false;
+    void* display = x11.openDisplay(nullptr);
+    if (!display) return false;
+    const unsigned long window = std::strtoul(windowId.c_str(), nullptr, 10);
+    void* image = x11.getImage(display, window, 0, 0, unsigned(width), unsigned(height), ~0ul, 2);
+    bool ok = false;
+    if (image) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+        if (s) {
+            for (int y = 0; y < height; ++y) {
+                auto* row = static_cast<unsigned char*>(s->pixels) + size_t(y) * size_t(s->pitch);
+                for (int x = 0; x < width; ++x) {
+                    const unsigned long p = x11.getPixel(image, x, y);
+                    row[3 * x] = (p >> 16) & 255, row[3 * x + 1] = (p >> 8) & 255, row[3 * x + 2] = p & 255;
+                }
+            }
+            ok = IMG_SavePNG(s, path.c_str()) == 0;
+            SDL_FreeSurface(s);
+        }
+        x11.destroyImage(image);
     }
     x11.closeDisplay(display);
     return ok;

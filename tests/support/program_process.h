@@ -55,3 +55,5 @@ bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& o
 // and that the input sent before the move was handled. seen: the last pixel read.
 bool waitForCursorAt(program_t& p, const std::string& windowId, int x, int y, screenPixel_t& seen,
                      int timeoutMs = programDeadlineMs);
+// The window's top-left width x height pixels saved as a PNG picture (test artefacts).
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path);
