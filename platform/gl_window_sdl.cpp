@@ -165,5 +165,6 @@ void sdlGlWindow_t::swapBuffers() {
 }
 
 void sdlGlWindow_t::warpPointer(int x, int y) {
-    if (window) SDL_WarpMouseInWindow(window, x, y);
+    // Only a window the pointer is over takes it back: another program's window keeps its pointer.
+    if (window && SDL_GetMouseFocus() == window) SDL_WarpMouseInWindow(window, x, y);
 }
