@@ -115,3 +115,5 @@ void GLWindow::swapBuffers() {
 void GLWindow::warpPointer(int x, int y) {
     if (window) window->warpPointer(x, y);
 }
+
+bool GLWindow::pointerInside() const { return !window || window->pointerInside(); }

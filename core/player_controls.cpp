@@ -217,7 +217,8 @@ void chatKeys(Engine& e) {
 
 lookChange_t mouseLook(Engine& e) {
     lookChange_t look;
-    if (e.chatInputOpen || e.suicidePending) return look;
+    // A pointer over another window is left where it is: the view turns only with the pointer here.
+    if (e.chatInputOpen || e.suicidePending || !e.pointerInside()) return look;
     const float dx = float(e.mouseX - e.halfWidth), dy = float(e.mouseY - e.halfHeight);
     look.yaw = dx * e.mouseScale;
     look.pitch = dy * (e.mouseScale / 1.6f) * float(e.mouseYSign);

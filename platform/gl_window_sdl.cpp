@@ -165,6 +165,7 @@ void sdlGlWindow_t::swapBuffers() {
 }
 
 void sdlGlWindow_t::warpPointer(int x, int y) {
-    // Only a window the pointer is over takes it back: another program's window keeps its pointer.
-    if (window && SDL_GetMouseFocus() == window) SDL_WarpMouseInWindow(window, x, y);
+    if (window) SDL_WarpMouseInWindow(window, x, y);
 }
+
+bool sdlGlWindow_t::pointerInside() const { return window && SDL_GetMouseFocus() == window; }
