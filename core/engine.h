@@ -481,6 +481,23 @@ public:
     std::string tracedStatus;
     std::string tracedSession;
     std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)
+
+    // --- Player controls, command keys, text entry and weapon choice ----------------------------
+    // Main thread, but for the weapon choice state, which player creation changes too (it steps the
+    // new local player's weapon on the dispatch thread): that is under playersLock.
+    bool keyPressed(int code);      // down now and not before; the key's state is then kept
+    bool bindingPressed(int binding);
+    void selectWeaponCategory(int category);
+    bool radioMenuShown = false;
+    int chatMode = 0;               // 0 game chat, 1 chat-server chat, 2 team chat
+    float gammaRepeat = 0;          // seconds a gamma key has been held since the last step
+    float savedMouseScale = 0;      // the mouse scale before the zoom; 0 when not zoomed
+    double zoomProgress = 1;        // the near plane's way to the zoom level; 1 when not zoomed
+    int forwardPairLast = -1;       // the binding of the pair forward/back pressed last, -1 none
+    int sidePairLast = -1;          // the same for right/left
+    int weaponCategoryLevels[7] = {4, 4, 4, 4, 4, 4, 4};  // under playersLock
+    int weaponCategory = 0;                                // under playersLock
+    int weaponLevelCap = 4;                                // under playersLock
 };
 
 // The one Engine: set by start-up once constructed, null before and after.

@@ -20,21 +20,12 @@
 // --- Network senders ---------------------------------------------------------------------------
 int sendChatStatus() { return 1; }
 
-// --- Keys, downloader --------------------------------------------------------------------------
-// Only the hand-over to the text entry on the screens that type, until the command keys land.
-void Engine::handleCommandKeys() {
-    const int s = screenState.load();
-    if (s == 444 || s == 555 || s == 151 || s == 110 || s == 990 || chatInputOpen) handleTextEntry(frameTime);
-}
+// --- Downloader --------------------------------------------------------------------------------
 void Engine::downloadStep() {}
 void Engine::drawDownloadProgress() {}
 
-// --- Players: models and weapons, controls, death, respawn -------------------------------------
-void Engine::handlePlayerControls() { handleVehicleKeys(); }
 
 // --- The session, the receivers and the damage code (network and game rules) ------------------
-
-void Engine::cycleWeapon(int) {}
 
 // --- The chat server (chat-server code) ---------------------------------------------------------------
 int connectChatServer(int*, const char*, int) { return 4; }

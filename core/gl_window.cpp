@@ -62,6 +62,11 @@ intptr_t GLWindow::handleMessage(uint32_t message, uintptr_t wParam, intptr_t lP
         }
         return 0;
     case WM_ACTIVATE:
+        // Keys and buttons let go while another window had the focus never send their release here.
+        if (wParam == WA_INACTIVE) {
+            for (bool& k : keyDown) k = false;
+            mouseLeft = mouseRight = mouseMiddle = false;
+        }
         return 0;
     case WM_CLOSE:
         postQuitMessage();
@@ -110,3 +115,5 @@ void GLWindow::swapBuffers() {
 void GLWindow::warpPointer(int x, int y) {
     if (window) window->warpPointer(x, y);
 }
+
+bool GLWindow::pointerInside() const { return !window || window->pointerInside(); }

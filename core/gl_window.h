@@ -31,6 +31,8 @@ public:
     void swapBuffers();
     // Puts the pointer at client coordinates (the controls re-centre it every frame).
     void warpPointer(int x, int y);
+    // Whether the pointer is over the window (always, with no window open).
+    bool pointerInside() const;
 
     // Input and size state, written by handleMessage between frames, read by the frame.
     int clientWidth = 0;

@@ -167,3 +167,5 @@ void sdlGlWindow_t::swapBuffers() {
 void sdlGlWindow_t::warpPointer(int x, int y) {
     if (window) SDL_WarpMouseInWindow(window, x, y);
 }
+
+bool sdlGlWindow_t::pointerInside() const { return window && SDL_GetMouseFocus() == window; }

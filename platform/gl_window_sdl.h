@@ -38,6 +38,7 @@ public:
     void swapBuffers();
     // Moves the pointer to client coordinates (x, y).
     void warpPointer(int x, int y);
+    bool pointerInside() const;  // the pointer is over this window
 
 private:
     void pump();

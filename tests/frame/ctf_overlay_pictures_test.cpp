@@ -71,6 +71,9 @@ protected:
     void startGame() {
         e->screenState.store(51);
         e->menuMode = false;
+        // The pointer rests at the window's centre: the controls turn the view by nothing.
+        e->mouseX = e->halfWidth;
+        e->mouseY = e->halfHeight;
         e->isHost = true;
         e->modeCtf = true;
         e->roundPhase = 2;

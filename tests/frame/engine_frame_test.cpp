@@ -58,6 +58,9 @@ protected:
         if (!world.bsp) loadWorldMap(world, "bv_arena", e->config.gamma);
         e->screenState.store(51);
         e->menuMode = false;
+        // The pointer rests at the window's centre: the controls turn the view by nothing.
+        e->mouseX = e->halfWidth;
+        e->mouseY = e->halfHeight;
         e->isHost = true;
         e->modeCtf = true;
         e->modeDuel = true;
@@ -129,7 +132,7 @@ TEST_F(EngineFrame, GameFrameRunsThePassInOrderWithSeparateLockSections) {
     const std::vector<std::string> expected = {
         "lock", "hud_t::update", "unlock", "updateCameraShake", "lock", "countDuelTeams", "unlock",
         "updateMoveSpeed", "lock", "unlock", "handleCommandKeys", "downloadStep", "handlePlayerControls",
-        "stepLocalPlayer", "lock", "unlock", "lock", "listPlayersForEffects", "unlock", "drawMap", "lock",
+        "lock", "unlock", "stepLocalPlayer", "lock", "unlock", "lock", "listPlayersForEffects", "unlock", "drawMap", "lock",
         "drawPlayerPass", "unlock", "drawEffects", "drawViewModel", "lock", "unlock", "playFootsteps", "lock",
         "unlock", "fireLocalShot", "lock", "unlock", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
         "drawCrosshair", "lock", "unlock", "drawInfoLine", "lock", "drawHud", "unlock", "lock",
@@ -137,7 +140,7 @@ TEST_F(EngineFrame, GameFrameRunsThePassInOrderWithSeparateLockSections) {
     EXPECT_EQ(untimed(trace.steps()), expected);
     int sections = 0;
     EXPECT_TRUE(sectionsNeverNest(trace.steps(), &sections));
-    EXPECT_EQ(sections, 13);
+    EXPECT_EQ(sections, 14);
     EXPECT_FALSE(e->cameraOutside);
 }
 

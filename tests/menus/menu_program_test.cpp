@@ -27,6 +27,7 @@ constexpr int WIDTH = 640, HEIGHT = 480;
 // X keycodes of Xvfb's US keymap; the program reads the physical keys as AZERTY.
 enum : int {
     KEY_BACKSPACE = 22, KEY_TAB = 23, KEY_RETURN = 36, KEY_B = 56, KEY_O = 32, KEY_I = 31, KEY_D = 40,
+    KEY_KP_SUBTRACT = 82, KEY_KP_ADD = 86,
     KEY_E = 26, KEY_R = 27, KEY_T = 28, KEY_KP7 = 79, KEY_KP1 = 87, KEY_KP2 = 88, KEY_KP0 = 90, KEY_KP_DECIMAL = 91,
 };
 const std::initializer_list<int> LOOPBACK_KEYS = {KEY_KP1, KEY_KP2, KEY_KP7, KEY_KP_DECIMAL, KEY_KP0, KEY_KP_DECIMAL,
@@ -284,6 +285,43 @@ TEST_F(MenuProgram, LanGamesAreCreatedOnOneProgramAndJoinedFromAnotherByAddress)
     if (HasFatalFailure()) return;
     ::setenv("BV_SESSION_PORT", std::to_string(freeUdpPort()).c_str(), 1);
     joinPrivateLanGame();
+}
+
+// In a LAN game between two programs: the numeric pad's + held past 8 and then - step the gamma and
+// rewrite the host's data/config.ini.
+TEST_F(MenuProgram, GammaKeysHeldInAGameRewriteTheConfiguration) {
+    ::setenv("BV_SESSION_PORT", std::to_string(freeUdpPort()).c_str(), 1);
+    game_t host("controls-host", 0);
+    ASSERT_TRUE(host.ok) << "no host window";
+    hostCtfGame(host);
+    if (HasFatalFailure()) return;
+    game_t joiner("controls-joiner", WIDTH);
+    ASSERT_TRUE(joiner.ok) << "no joiner window";
+    enterLan(joiner, {KEY_B, KEY_I, KEY_D});
+    if (HasFatalFailure()) return;
+    searchAndClick(joiner);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(joiner.waitLine("screen 64")) << joiner.log();
+    const size_t joined = joiner.log().size();
+    ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 2")) << host.log();
+    host.clickButton(START_X, START_Y);
+    ASSERT_TRUE(host.waitLine("menus off")) << host.log();
+
+    const auto savedGamma = [&] {
+        std::string text;
+        readWholeFile(host.dir.file("data/config.ini"), text);
+        const size_t at = text.find("[gamma]\n");
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
+    };
+    // From 5, one step every half second while held, up to 11; saved when the key comes up.
+    runCommand("xdotool windowfocus --sync " + host.window);
+    runCommand("xdotool keydown " + std::to_string(KEY_KP_ADD) + " sleep 4.5 keyup " + std::to_string(KEY_KP_ADD));
+    EXPECT_TRUE(waitFor([&] { return savedGamma() == 11; }, 30000)) << savedGamma();
+    runCommand("xdotool keydown " + std::to_string(KEY_KP_SUBTRACT) + " sleep 1.3 keyup " +
+               std::to_string(KEY_KP_SUBTRACT));
+    EXPECT_TRUE(waitFor([&] { const int g = savedGamma(); return g >= 8 && g <= 10; }, 30000)) << savedGamma();
+    host.screenshot("gamma");
+    EXPECT_EQ(joiner.log().find("screen 990", joined), std::string::npos) << "the joiner stays in the game";
 }
 
 }  // namespace
