@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
+#include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -17,10 +20,12 @@
 #include "core/math3d.h"
 #include "core/player_snapshot.h"
 #include "graphics/studio_model.h"
+#include "network/downloader.h"
 #include "network/session_records.h"
 #include "network/xml_layer.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
+#include "platform/tcp_socket.h"
 
 struct frameLimiter_t;
 class sessionPeer_t;
@@ -93,7 +98,6 @@ public:
     void createMenuWidgets();  // every menu widget, in the order the screens index them
     void runMenus();
     void handleCommandKeys();
-    void downloadStep();
     void handlePlayerControls();
     void killLocalPlayer();
     void clearEffects();
@@ -120,7 +124,7 @@ public:
 
     // --- Screen state ---------------------------------------------------------------------
     std::atomic<int> screenState{0};  // 0 until init sets SCREEN_HOME; SCREEN_QUIT ends the loop
-    bool menuMode = false;
+    std::atomic<bool> menuMode{false};  // the kick receiver sets it
 
     // --- Frame and clocks -------------------------------------------------------------------
     frameLimiter_t* frameLimiter = nullptr;  // owned; made by the constructor
@@ -215,7 +219,7 @@ public:
     bool autoBalance = false;
     int maxPlayers = 0;
     char weaponAvailability[30] = {};  // 29 '*' or '-', one per weapon, then a terminator
-    bool operatorMode = false;
+    std::atomic<bool> operatorMode{false};  // the lobby switches it; the chat-server thread reads it
     int roundPhase = 0;
     int scoreTerro = 0;
     int scoreGign = 0;
@@ -264,7 +268,7 @@ public:
     std::vector<text_panel*> textPanels;
     std::vector<input_box*> inputBoxes;
     std::vector<option_bouton*> weaponToggles;
-    bool chatShown = true;
+    std::atomic<bool> chatShown{true};  // read by the chat-server thread
 
     // --- Music ------------------------------------------------------------------------------
     Cmp3* musicPlayer = nullptr;
@@ -308,14 +312,22 @@ public:
     // The snapshots and shot events received for each remote record, until its update consumes them.
     std::unordered_map<const Aplayer*, remotePlayerQueues_t> remoteQueues;
 
-    // --- Chat server --------------------------------------------------------------------------
-    int chatSocket = 0;  // 0: not connected
-    bool disarmed = false;
-    bool listening = false;
+    // --- Chat server (network/chat_client.h) -----------------------------------------------
+    // The main thread connects (connectChatServer), sends, and at shut-down shuts the socket
+    // down, joins the receive thread and closes the socket (closeChatConnection); chatSocket,
+    // chatThread and chatOutgoing are its own. The receive thread gets the socket at its start
+    // and applies each message under playersLock; the flags it writes are atomic, savedOutfit
+    // is read and written under playersLock only.
+    int chatSocket = SOCKET_NONE;  // SOCKET_NONE (-1): no socket was made
+    std::thread chatThread;
+    std::string chatOutgoing;  // whole messages the socket has not taken yet
+    void closeChatConnection();
+    std::atomic<bool> disarmed{false};
+    std::atomic<bool> listening{false};
     int savedOutfit = 0;
     bool lanMode = false;
-    bool stormActive = false;
-    bool lightningFlash = false;
+    std::atomic<bool> stormActive{false};
+    std::atomic<bool> lightningFlash{false};
 
     // --- Web service and lists ----------------------------------------------------------------
     // The client is made with the Engine; init sets its host and offline flag, shutdown ends its
@@ -341,17 +353,22 @@ public:
     char mapName[100] = {};
     char mapDigest[201] = {};
 
-    // --- Downloader -----------------------------------------------------------------------------
-    int downloadState = 0;
-    int downloadKind = 0;
+    // --- Downloader (network/downloader.h; main thread only, the host name is resolved on the
+    //     fetch's own worker) ---------------------------------------------------------------
+    // A starter fills the host ("name" or "name:port"), the paths and the kind, then sets
+    // DL_CONNECT; the frame's downloadStep advances it without waiting.
+    int downloadState = DL_IDLE;
+    int downloadKind = DL_MAP;
     char downloadHost[52] = {};
     char downloadLocalPath[100] = {};
     char downloadRemotePath[100] = {};
     int downloadLength = 0;
     int downloadReceived = 0;
-    char* downloadCursor = nullptr;
-    void* downloadFile = nullptr;
-    int downloadSocket = 0;
+    FILE* downloadFile = nullptr;  // "<local path>.part" while receiving
+    httpFetch_t downloadFetch;     // the connection
+    void downloadStep();
+    void drawDownloadProgress();  // the download's state text and bar, drawn by the menus
+    void closeDownload();         // the file and the connection closed, the part file removed
 };
 
 // The one Engine: set by start-up once constructed, null before and after.

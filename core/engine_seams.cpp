@@ -21,6 +21,8 @@ void snSound::playAt(float, float, float) {}
 Cmp3::Cmp3(void*) {}
 int Cmp3::init(void*) { return 0; }
 void Cmp3::handleEvents() {}
+void Cmp3::play(const char*) {}
+void Cmp3::stop() {}
 void Engine::loadSounds() {}
 
 // --- Head-up display, crosshair, scoreboard, view model, camera shake -------------------------
@@ -55,13 +57,11 @@ CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { retu
 
 // --- Network senders ---------------------------------------------------------------------------
 int sendNetPlayerState() { return 0; }
-int sendChatStatus() { return 1; }
 
-// --- Menus, keys, downloader ------------------------------------------------------------------
+// --- Menus, keys ------------------------------------------------------------------------------
 void Engine::createMenuWidgets() {}
 void Engine::runMenus() {}
 void Engine::handleCommandKeys() {}
-void Engine::downloadStep() {}
 
 // --- Players: models and weapons, controls, death, respawn -------------------------------------
 void Engine::handlePlayerControls() {}

@@ -25,6 +25,8 @@ public:
     explicit Cmp3(void* filterGraph);
     int init(void* window);
     void handleEvents();
+    void play(const char* name);
+    void stop();
 };
 
 // The head-up display's state that the frame drives.
@@ -89,6 +91,5 @@ public:
 // there at rest, for the parked vehicles (stub: a vehicle that stands still).
 CPhysEnv* placeParkedVehicle(const vec3_t& position, const vec3_t& forward, const vec3_t& up);
 
-// The frame's calls of the player-state and chat-status senders (stubs: nothing is sent).
+// The frame's call of the player-state sender (stub: nothing is sent).
 int sendNetPlayerState();
-int sendChatStatus();
