@@ -33,12 +33,21 @@ std::string formatted(const char* format, const std::string& value) {
 
 std::string partPath(const Engine& e) { return std::string(e.downloadLocalPath) + ".part"; }
 
-// The local file's own name passes the data tree's name rule: a name from the service or a
-// joined host can neither leave its folder nor carry a byte that splits a line.
-bool localNameUsable(const char* path) {
+// The local file's own name passes the data tree's name rule and its folder never steps up: a
+// name from the service or a joined host can neither leave its folder nor carry a byte that
+// splits a line.
+bool localPathUsable(const char* path) {
     const char* slash = std::strrchr(path, '/');
     const std::string name = slash ? slash + 1 : path;
-    return !dataPath(DATA_MUSIC, name).empty();
+    return std::strstr(path, "..") == nullptr && !dataPath(DATA_MUSIC, name).empty();
+}
+
+// A text for cerr.txt on one line: control bytes shown as '?'.
+std::string oneLine(const char* text) {
+    std::string out = text;
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
 }
 
 const mediaEntry_t* currentTrackEntry(const Engine& e) {
@@ -81,9 +90,9 @@ bool writeBody(Engine& e, const std::string& body) {
 void stepConnect(Engine& e) {
     httpFetch_t& fetch = e.downloadFetch;
     if (fetch.phase() == httpFetch_t::FETCH_IDLE) {
-        if (!localNameUsable(e.downloadLocalPath) || !fetch.start(e.downloadHost, e.downloadRemotePath)) {
-            std::cerr << "download: refused host or path \"" << e.downloadHost << "\" \"" << e.downloadRemotePath
-                      << "\" \"" << e.downloadLocalPath << "\"" << std::endl;
+        if (!localPathUsable(e.downloadLocalPath) || !fetch.start(e.downloadHost, e.downloadRemotePath)) {
+            std::cerr << "download: refused host or path \"" << oneLine(e.downloadHost) << "\" \""
+                      << oneLine(e.downloadRemotePath) << "\" \"" << oneLine(e.downloadLocalPath) << "\"" << std::endl;
             return failDownload(e, DL_LINE_NO_CONNECTION);
         }
     }
