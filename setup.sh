@@ -36,7 +36,10 @@ make_data() {
 
 mkdir -p build
 install_packages
+release_started=$SECONDS
 build build/release -DCMAKE_BUILD_TYPE=Release
+release_seconds=$((SECONDS - release_started))
+echo "=== Release build: $((release_seconds / 60))m $((release_seconds % 60))s"
 make_data
 
 case "$what" in

@@ -35,9 +35,12 @@ void addLine(Cchat* box, const char* text, int colour) {
     if (box) box->addLine(text, colour);
 }
 
-// What the three local deaths share: dead, the camera's target, then the flag or the round.
-void startLocalDeath(Engine& e, Aplayer& me) {
+// What the three local deaths share: the respawn delay, dead, the camera's target, then the flag or
+// the round. The delay comes first, so that whoever sees the player dead sees its wait too.
+void startLocalDeath(Engine& e, Aplayer& me, float respawnDelay) {
+    e.respawnDelay = respawnDelay;
     me.dead = true;
+    e.localRespawnPending = false;  // a respawn asked for before this death is not carried out
     e.followDpnid = e.pickFollowTarget();
     if (e.modeCtf)
         returnCarriedFlagHome(e.localDpnid);
@@ -46,6 +49,13 @@ void startLocalDeath(Engine& e, Aplayer& me) {
 }
 
 }  // namespace
+
+float damageIndicatorAngle(const vec3_t& victim, const vec3_t& source) {
+    const vec3_t flat = unitOrZero(vec3_t(source.x - victim.x, source.y - victim.y, 0));
+    if (flat.x == 0 && flat.y == 0) return 0;
+    const float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, flat.x)));
+    return flat.y < 0 ? -angle : angle;
+}
 
 void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
     std::lock_guard<criticalSection_t> hold(e.playersLock);
@@ -64,15 +74,14 @@ void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
 
         const int shooterIndex = indexOfPlayer(e, sender);
         const Aplayer* shooter = shooterIndex >= 0 ? e.players[size_t(shooterIndex)] : nullptr;
-        vec3_t fromShooter;  // unit, shooter to victim; zero without a shooter
+        // Unit, shooter to victim; zero without a shooter or when both stand at one point, which
+        // gives no push.
+        vec3_t fromShooter;
         if (shooter) {
-            const vec3_t toShooter = shooter->position - p->position;
-            const vec3_t flat = unitOrZero(vec3_t(toShooter.x, toShooter.y, 0));
-            float angle = std::acos(std::fmax(-1.0f, std::fmin(1.0f, flat.x)));
-            if (flat.y < 0) angle = -angle;
-            e.addDamageIndicator(angle);  // shown for 10 seconds
+            e.addDamageIndicator(damageIndicatorAngle(p->position, shooter->position));  // shown for 10 seconds
             fromShooter = unitOrZero(p->position - shooter->position);
         }
+        const bool hasDirection = fromShooter.x != 0 || fromShooter.y != 0 || fromShooter.z != 0;
         const bool derivePush = record.knockback.x == 0 && record.knockback.y == 0;
         if (p->health > 0) {
             if (derivePush) p->knockback += fromShooter * 40.0f;
@@ -81,7 +90,7 @@ void onNetDamage(Engine& e, uint32_t sender, const netDamage_t& record) {
         }
         vec3_t push;
         if (derivePush) {
-            if (shooter) push = vec3_t(2 * fromShooter.x, 2 * fromShooter.y, 1);
+            if (hasDirection) push = vec3_t(2 * fromShooter.x, 2 * fromShooter.y, 1);
             if (headshot && !p->dead) playSoundSlotAt(16, p->position);
         }
         if (!p->dead) {
@@ -133,30 +142,28 @@ void onNetDeath(Engine& e, uint32_t sender, const netDeath_t& record) {
     if (e.modeCtf) returnCarriedFlagHome(sender);
 }
 
+// The three local deaths run with playersLock held by their caller.
 // The velocity is the caller's death push (an explosion sets it before, the damage receiver after).
 void Engine::onLocalPlayerKilled() {
     Aplayer* me = localPlayer();
     if (!me) return;
-    startLocalDeath(*this, *me);
+    startLocalDeath(*this, *me, modeCtf ? 5.0f : 1.0f);
     playSoundSlotAt(nextKillSound(killedSoundCounter), me->position);
-    respawnDelay = modeCtf ? 5.0f : 1.0f;
 }
 
 void Engine::killLocalPlayerForTeamChange() {
     Aplayer* me = localPlayer();
     if (!me) return;
     me->velocity = vec3_t();
-    startLocalDeath(*this, *me);
+    startLocalDeath(*this, *me, modeCtf ? 7.0f : 1.0f);
     playSoundSlotAt(nextKillSound(teamChangeSoundCounter), me->position);
-    respawnDelay = modeCtf ? 7.0f : 1.0f;
 }
 
 void Engine::killLocalPlayer() {
     Aplayer* me = localPlayer();
     if (!me) return;
     me->velocity = vec3_t();
-    startLocalDeath(*this, *me);
-    respawnDelay = 5.0f;
+    startLocalDeath(*this, *me, 5.0f);
 }
 
 DPNID Engine::pickFollowTarget() {

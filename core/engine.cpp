@@ -3,7 +3,11 @@
 
 #include <cstring>
 
+#include "core/aplayer.h"
+#include "core/energy_bar.h"
 #include "core/frame_limiter.h"
+#include "core/frame_trace.h"
+#include "core/player_array.h"
 #include "graphics/bouton.h"
 #include "graphics/chat_box.h"
 #include "graphics/font.h"
@@ -14,7 +18,9 @@
 #include "graphics/text_panel.h"
 #include "graphics/texture_cache.h"
 #include "map/world.h"
+#include "network/game_session.h"
 #include "platform/clock.h"
+#include "platform/session/session_address.h"
 
 Engine* engine = nullptr;
 criticalSection_t* playerContextLock = nullptr;
@@ -38,6 +44,7 @@ Engine::Engine() {
     std::memset(weaponAvailability, '*', sizeof weaponAvailability - 1);
     weaponAvailability[sizeof weaponAvailability - 1] = '\0';
     lastStatusTick = tickCount() + 5000;
+    playersLock.setObserver(&tracePlayersLockTurn);
     webClient.serverCount = &gameServerCount;
     // Last, so that its stamps are the construction time.
     frameLimiter = new frameLimiter_t(config.fps);
@@ -45,6 +52,7 @@ Engine::Engine() {
 
 Engine::~Engine() {
     closeChatConnection();  // a receive thread still running is joined (shutdown does it first)
+    freeSessionList(*this);  // an Engine ended without shutdown may still hold the sessions found
     deleteOwned(energyBar);
     deleteAll(parkedVehicles);
     deleteOwned(frameLimiter);
@@ -76,6 +84,10 @@ void Engine::shutdown() {
     deleteAll(textPanels);
     deleteAll(inputBoxes);
     deleteAll(weaponToggles);
+    deleteAll(sessionRows);
+    delete static_cast<sessionAddress_t*>(deviceAddress);
+    delete static_cast<sessionAddress_t*>(hostAddress);
+    deviceAddress = hostAddress = nullptr;
     deleteOwned(account);
     deleteOwned(newsTicker);
     if (world.messageBox == centreChatBox) world.messageBox = nullptr;
@@ -83,9 +95,16 @@ void Engine::shutdown() {
     deleteOwned(centreChatBox);
     deleteOwned(feedChatBox);
     for (font_t*& f : fonts) deleteOwned(f);
-    players.clear();
-    playerCount.store(0);
+    {
+        playersSection_t records(playersLock);
+        for (Aplayer*& p : players) deleteOwned(p);
+        resizePlayers(players, 0, nullptr);
+        remoteQueues.clear();
+        playerCount.store(0);
+    }
+    freeSessionList(*this);
     for (Model_MDL& m : outfitModels) m = Model_MDL();
     for (Model_MDL& m : weaponModels) m = Model_MDL();
     for (Model_MDL& m : flagModels) m = Model_MDL();
+    for (AFlag& f : flags) f.model = Model_MDL();
 }

@@ -17,12 +17,22 @@
 #include "core/config.h"
 #include "core/gl_window.h"
 #include "core/engine_seams.h"
+#include "core/flag.h"
 #include "core/math3d.h"
+#include "core/music_player.h"
+#include "core/sound_slots.h"
 #include "core/player_snapshot.h"
+#include "graphics/decals.h"
+#include "graphics/particles.h"
+#include "graphics/projectiles.h"
+#include "graphics/crosshair.h"
+#include "graphics/hud.h"
+#include "graphics/score_board.h"
 #include "graphics/studio_model.h"
 #include "network/downloader.h"
-#include "network/session_records.h"
-#include "network/xml_layer.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
+#include "network/refusal_log.h"
+#include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
+#include "network/xml_layer.h"
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
 #include "platform/tcp_socket.h"
@@ -31,9 +41,9 @@ struct frameLimiter_t;
 class sessionPeer_t;
 class Aplayer;
 class gameSender_t;
-class AFlag;
 class Cchat;
 class CPhysEnv;
+class energyBar_t;
 class font_t;
 class news_ticker;
 class bouton;
@@ -53,6 +63,37 @@ constexpr int SCREEN_HOME = 1100;
 constexpr int SCREEN_QUIT = -1;
 
 // Several megabytes (the model arrays): made with new, never on the stack.
+//
+// The locking rule. The main thread runs the frames; the session's dispatch thread runs the
+// player creation and removal, host migration and every game-message receiver; the web-service
+// and chat-server threads touch the account and the text boxes. Whatever a thread other than
+// the main one reads or writes is, on every path, either guarded by its lock or atomic:
+// - playersLock (recursive) guards `players` (the array and every Aplayer in it), `localIndex`,
+//   `localDpnid`, `hostDpnid`, `localFrags`, the scores, `followDpnid`, `respawnDelay`,
+//   `remoteQueues`, `teamHit`, the frame's player and explosion lists, the flags' carriers and the
+//   head-up display's state; `playerCount` changes only inside it, by interlocked steps. Hold it
+//   with `playersSection_t section(playersLock);` (or a std::lock_guard) around every read and
+//   write of them, the frame's included; functions that need it held say so.
+// - `players[localIndex]` is reached only through `localPlayer()`, under playersLock: null
+//   when there is no such record, and the step that needed it is skipped.
+// - sessionLock (recursive) guards the session list, `enumHandle`, `connectHandle`, and the
+//   `mapName` and `downloadHost` that the connect's completion writes.
+// - A flag or value that another thread writes and the frame reads without a lock is a
+//   std::atomic: `screenState`, `menuMode`, `roundPhase`, `privateGame`, `isHost`, `connecting`,
+//   `connectResult`, `enumPending`, `sessionListChanged`, `leaveRequested`, `playerCount`, and the
+//   chat server's `disarmed`, `listening`, `stormActive`, `lightningFlash`; so are `chatShown` and
+//   `operatorMode`, which the main thread writes and the chat-server thread reads. A change that
+//   depends on the old value (the round's phase) is a compare-exchange, so that another thread's
+//   write meanwhile stands.
+// - The chat-server thread applies each message under playersLock; `savedOutfit` is read and
+//   written only under it.
+// - The rules of a game (the mode flags, `damageMode`, `headshotOnly`, `lanMode`, the
+//   configuration's debug flag) are written on the main thread before a session starts and only
+//   read while it runs.
+// - Lock order: playersLock, then playerContextLock, the web client's lock or an effect
+//   manager's; a text box's own lock last.
+// - onHostMigrate takes no lock: it may wait on the web service, and nothing may wait on it
+//   holding playersLock.
 class Engine final : public GLWindow {
 public:
     Engine();
@@ -86,6 +127,7 @@ public:
         int gign = 0, gignLiving = 0, terro = 0, terroLiving = 0;
     };
     void settleDuelRound(const teamCounts_t& counts);
+    void respawnLocalPlayer();  // respawnPlayer(localIndex) under playersLock
     void sendGameEvent(int code);
     teamCounts_t countDuelTeams();  // under playersLock
     void updateMoveSpeed();
@@ -95,8 +137,6 @@ public:
 
     // --- Calls into code that lands later: stubs in engine_seams.cpp -------------------------
     void loadSounds();
-    void createMenuWidgets();  // every menu widget, in the order the screens index them
-    void runMenus();
     void handleCommandKeys();
     void handlePlayerControls();
     void killLocalPlayer();
@@ -106,9 +146,15 @@ public:
     void drawCrosshair();
     void drawHud();
     void drawInfoLine();
-    void takeAndCaptureFlags();  // capture the flag while the round runs
-    void drawFlags();
+    void takeAndCaptureFlags();  // capture the flag while the round runs (one playersLock section)
+    void drawFlags();            // inside the player pass's section
     void clearFlagCarriers();
+    // Capture the flag and rounds (engine_flags.cpp); each takes playersLock itself.
+    void setupFlags();     // the four objects from the loaded models and the map's places
+    void sendFlagsHome();  // both flags lose their carrier with their return sound; all four at home
+    void startNewRound();
+    void returnFlagHome(int32_t playerId);  // the flag that player carries, if any
+    void announce(const char* text, int playerIndex);
 
     // --- Window and input (the rest is inherited from GLWindow) -------------------------
     bool prevKeyDown[256] = {};  // per-key copy kept by the key handlers (edges)
@@ -160,7 +206,7 @@ public:
     float respawnDelay = 0;
     DPNID followDpnid = 0;
     float shakeOffset = 0;
-    float shakeTime = 0;
+    float shakeTime = 7;  // expired: no shake until a blast sets it to 1
     bool zoomActive = false;
     bool thirdPersonView = false;
     // Kept by the local player's step from frame to frame (never reset between games).
@@ -173,7 +219,9 @@ public:
     vec3_t firstPersonEye, lookPoint;  // this frame's eye and the point it looks at
 
     // The local player's step, firing, shot ray and hit scan.
-    Aplayer* localPlayer() const;  // players[localIndex], or null when there is none
+    Aplayer* localPlayer() const;  // players[localIndex], or null when there is none (under playersLock)
+    // Calls of localPlayer() by a thread that did not hold playersLock: each one breaks the rule.
+    mutable std::atomic<unsigned> unlockedLocalReads{0};
     bool bindingHeld(int binding) const;  // the key bound at config.keys[binding] is down
     bool inGame() const { int s = screenState.load(); return s == 51 || s == 64; }
     // The local player's step: the dead player's fall and death camera, or on foot the movement,
@@ -188,8 +236,11 @@ public:
     void throwExplosive(Aplayer& me, const vec3_t& eye, const vec3_t& far);
     void computeShotRay(vec3_t& end, float x, float y, float z, bool takeBack);
     int hitScan(const vec3_t& start, const vec3_t& end, const vec3_t& mapHit);
-    // Game messages of the shots: through netSender, nothing while it is null.
+    // Game messages of the frame and the shots: through netSender, nothing while it is null.
     gameSender_t* netSender = nullptr;
+    // The local player's state record (its angles wrapped into [0, 360] first); no local record,
+    // nothing sent. Takes playersLock.
+    void sendPlayerState();
     void sendDamage(uint32_t victim, const vec3_t& knockback, int damage, int victimDeaths);
     void sendImpact(const vec3_t& point, const vec3_t& direction, const vec3_t& origin, int hitFlag);
     void sendProjectile(int kind, const vec3_t& start, const vec3_t& direction);
@@ -198,8 +249,16 @@ public:
     void onLocalPlayerKilled();
     void blastParkedVehicles(const vec3_t& point);  // those within 150 units of the point
     void addDamageIndicator(float angle);
+    // Spawns and respawn: each takes playersLock itself. A respawn of the local player asked for
+    // on another thread than the frame's is carried out by the frame's next runRequestedRespawn;
+    // a local death before then cancels it.
     void collectPlayerBoxes(std::vector<playerBox_t>& out);
     void respawnPlayer(int index);
+    void runRequestedRespawn();
+    void respawnUnderLock(int index);
+    bool freeForAllSpawns() const;  // no mode flag and the normal friendly-fire rule
+    std::thread::id frameThread = std::this_thread::get_id();  // the thread that made the Engine runs its frames
+    std::atomic<bool> localRespawnPending{false};
 
     // --- Players and rules (players and playerCount under playersLock) --------------------
     playerArray_t players;
@@ -213,17 +272,17 @@ public:
     bool modeTeam = false;
     bool modeDuel = false;
     int damageMode = DAMAGE_NORMAL;
-    bool privateGame = false;
+    std::atomic<bool> privateGame{false};  // set by the enumeration's answers
     bool thirdPersonAllowed = false;
     bool headshotOnly = false;
     bool autoBalance = false;
     int maxPlayers = 0;
     char weaponAvailability[30] = {};  // 29 '*' or '-', one per weapon, then a terminator
     std::atomic<bool> operatorMode{false};  // the lobby switches it; the chat-server thread reads it
-    int roundPhase = 0;
+    std::atomic<int> roundPhase{0};  // 0 restart, 1 countdown, 2 running, -2 held after a duel death
     int scoreTerro = 0;
     int scoreGign = 0;
-    // flags (AFlag[4]: GIGN flag, TERRO flag, GIGN base, TERRO base): with the flag code.
+    AFlag flags[FLAG_OBJECT_COUNT];  // GIGN flag, TERRO flag, GIGN base, TERRO base (carriers under playersLock)
     float explosionFalloffStart = 0;
     float explosionFalloffEnd = 0;
     float explosionDamageMin = 0;
@@ -238,7 +297,9 @@ public:
     void loadModelsAndWeapons();
     bool isOutfitAllowed(int outfit) const;
     snSound sounds[SOUND_SLOT_COUNT];
-    // The fallback sample from "data/sound/error.wav": with the sound code.
+    snSample_t fallbackSound;  // "data/sound/error.wav", played by a slot whose file was not read
+    // One slot: its settings, the fallback and its file; false (one line in cerr.txt) when not read.
+    bool loadSoundSlot(int slot, const std::string& path, float minimumDistance, float attenuation);
 
     // --- Effects and world objects ---------------------------------------------------------
     pParticleManager_t* particles = nullptr;
@@ -250,6 +311,8 @@ public:
     std::vector<vec3_t> playerPositions;
     std::vector<DPNID> playerDpnids;
     std::vector<CPhysEnv*> parkedVehicles;  // owned; deleted by the destructor
+    // The particle, projectile and mark managers with their gravity, textures and pool (init).
+    void makeEffectManagers();
     unsigned vehicleTexture = 0;            // GL name of vehicleTextureObject
     glTexture_t* vehicleTextureObject = nullptr;
     texMan_t* textureManager = nullptr;
@@ -269,6 +332,11 @@ public:
     std::vector<input_box*> inputBoxes;
     std::vector<option_bouton*> weaponToggles;
     std::atomic<bool> chatShown{true};  // read by the chat-server thread
+    bool gammaKeysHeld = false;  // set by the gamma keys while held: the head-up display shows the gamma
+    // The information line's frame rate: frames counted since the tick, and the rate shown.
+    int infoFrameCount = 0;
+    int infoFrameRate = 0;
+    uint32_t infoRateTick = 0;
 
     // --- Music ------------------------------------------------------------------------------
     Cmp3* musicPlayer = nullptr;
@@ -300,6 +368,8 @@ public:
     // a null next is the empty list too.
     sessionEntry_t sessionSentinel;
     bool joinedDuel = false;  // joined a session in duel mode
+    // Refused game messages: one line a second per sender in the error stream (its own lock).
+    refusalLog_t refusedMessages;
 
     // --- Damage, death and the received queues (under playersLock) ----------------------------
     // Kill-sound counters of the death receiver and of the two local deaths that play one.
@@ -369,6 +439,63 @@ public:
     void downloadStep();
     void drawDownloadProgress();  // the download's state text and bar, drawn by the menus
     void closeDownload();         // the file and the connection closed, the part file removed
+
+    // --- Menus: the screen machine and its widgets, the text entry, the game's start --------------
+    void createMenuWidgets();  // every menu widget, in the order the screens index them
+    void runMenus();
+    void runScreen(int screen);     // the handler of one screen (one frame)
+    void setButtonVisibility();     // each button's visibility for the current screen and modes
+    void deriveCreateOptions();     // the create-game screen's options from its boxes
+    void handleTextEntry(float frameSeconds);
+    void loadMap(const char* name);  // the map, the flags at their homes, the round and scores reset
+    bool loadMapReported(const char* name);  // false, with the reason in cerr.txt, when the load throws
+    void startPlaying();            // the menus hand over to the game
+    void leaveSession();            // the session closed, so that the next Initialize works
+    bool initializeSession();       // Initialize with the handler; false prints "dplay Initialize error"
+    void loadThumbnail(const char* mapName);  // btnMapPicture shows the map's picture when it differs
+    void lobbyChat();               // screens 2 and 110: the lobby chat box
+    void traceMenus();              // screen and status changes, one line each in cerr.txt
+    void printAt(int font, float r, float g, float b, float x, float y, const char* text);
+    void screenHome();
+    void screenIdentification();
+    void screenIdentify();
+    void screenIdentifyCheck();
+    void screenAccount();
+    void screenAccountCheck();
+    void screenAccountCreation();
+    void screenAfterIdentification();
+    void screenLobby();
+    void screenLobbyToList();
+    void screenLogout();
+    void screenFetchGameList();
+    void screenGameList();
+    void screenSessionSearch();
+    void screenConnecting();
+    void screenConnected();
+    void screenClientDownload();
+    void screenClientLoad();
+    void screenJoinedGame();
+    void screenLan();
+    void screenFetchMapList();
+    void screenCreateOptions();
+    void screenTakeMap();
+    void screenMapPresent();
+    void screenHostDownload();
+    void screenHostMap();
+    void screenHostedGame();
+    void screenFetchTournaments();
+    void screenTournamentList();
+    void screenFetchTeams();
+    void screenTeams();
+    bool isOperatorAccount = false;
+    int serverListOffset = 0;
+    int tournamentIndex = 0;
+    float backspaceRepeat = 0;  // seconds until backspace removes the next character
+    int tracedScreen = 0;
+    std::string tracedStatus;
+    std::string tracedSession;
+    bool sessionOpen = false;       // the menus initialized the session peer and have not closed it
+    std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)
 };
 
 // The one Engine: set by start-up once constructed, null before and after.

@@ -74,6 +74,8 @@ void Engine::drawPlayerPass() {
     nameLabels.clear();
     const size_t count = std::min(size_t(std::max(0, playerCount.load())), players.size());
     for (size_t i = 0; i < count; ++i) drawReadyPlayer(int(i));
+    // Still under the section: the receivers send flags home from the dispatch thread.
+    if (modeCtf) drawFlags();
 }
 
 void Engine::drawReadyPlayer(int index) {
@@ -127,7 +129,6 @@ void Engine::drawPlayerNames() {
 
 void Engine::drawEffectsAndView() {
     traceFrameStep("drawEffects");
-    if (modeCtf) drawFlags();
     if (grenadeManager) grenadeManager->draw();
     if (markManager) markManager->draw();
     world.drawBrushEntities();

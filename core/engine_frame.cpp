@@ -30,13 +30,17 @@ void Engine::frame() {
     runPlayerStateJob();
     runDuelCheck();
     runChatStatusJob();
-    if (inGame() && playerCount.load() > 0) updateMoveSpeed();
+    if (inGame() && playerCount.load() > 0) {
+        traceFrameStep("updateMoveSpeed");
+        updateMoveSpeed();
+    }
 
     traceFrameStep("handleCommandKeys");
     handleCommandKeys();
     traceFrameStep("downloadStep");
     downloadStep();
     runRoundCountdown();
+    runRequestedRespawn();
 
     if (menuMode) {
         glMatrixMode(GL_MODELVIEW);
@@ -47,6 +51,7 @@ void Engine::frame() {
         runGamePass();
     }
     drawOverlay();
+    purgeStoppedVoices(*this);
 
     glMatrixMode(GL_MODELVIEW);
     ++framesRun;
@@ -72,7 +77,9 @@ void Engine::runGamePass() {
         playersSection_t lists(playersLock);
         traceFrameStep("listPlayersForEffects");
         listPlayersForEffects();
-        if (grenadeManager) grenadeManager->update();
+        if (grenadeManager)
+            grenadeManager->update(explosionPoints, explosionOwners, playerPositions, playerDpnids, players,
+                                   parkedVehicles);
     }
     if (inGame()) drawMap();
     drawParkedVehicles();

@@ -1,10 +1,14 @@
 // engine_init.cpp - Engine::init (splash, GL state, every owned object, cameras), Engine::resize
 // and Engine::onUserMessage.
+#include <cstdio>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include "core/data_files.h"
+#include "core/energy_bar.h"
 #include "core/engine.h"
+#include "platform/session/session_address.h"
 #include "core/frame_trace.h"
 #include "graphics/chat_box.h"
 #include "graphics/font.h"
@@ -88,7 +92,10 @@ void Engine::init() {
     explosionOwners.clear();
     damageMode = DAMAGE_FRIENDLY;
     mouseYSign = 1;
-    // The session's address objects are set here by their own code as it lands.
+    delete static_cast<sessionAddress_t*>(deviceAddress);
+    delete static_cast<sessionAddress_t*>(hostAddress);
+    deviceAddress = new sessionAddress_t;
+    hostAddress = new sessionAddress_t;
     webClient.offline = config.debug;
     webClient.setHost(config.webHost);
     mouseScale = float(config.mouseSensitivity / 1000.0);
@@ -120,7 +127,6 @@ void Engine::init() {
     crosshair->size = config.crosshairSize + 1;
     hud = new hud_t;
     scoreBoard = new scoreBoard_t(dplayPeer, fonts[0]);
-    markManager = new mMarkManager_t;
 
     image_t jeep;
     loadImageFile(dataPath(DATA_VEHICLE_TEXTURE).c_str(), jeep);
@@ -131,10 +137,8 @@ void Engine::init() {
 
     delete energyBar;  // the destructor deletes it; a second init replaces it
     energyBar = new energyBar_t;
-    particles = new pParticleManager_t;
-    viewParticles = new pParticleManager_t;
-    grenadeManager = new pGrenadeManager_t;
     textureManager = new texMan_t;
+    makeEffectManagers();
 
     placeCamera(worldCamera, 0, 0, 90);
     placeCamera(viewCamera, 0, 0, 90);

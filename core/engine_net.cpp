@@ -1,5 +1,8 @@
-// engine_net.cpp - the game messages of the local player's shots, sent through the Engine's sender.
+// engine_net.cpp - the game messages of the local player, its state and its shots, sent through the
+// Engine's sender.
+#include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/frame_trace.h"
 #include "core/player_seams.h"
 #include "core/random.h"
 #include "network/game_message_senders.h"
@@ -33,4 +36,41 @@ void Engine::sendProjectile(int kind, const vec3_t& start, const vec3_t& directi
 
 void Engine::sendDeath(uint32_t killer, float damage) {
     if (netSender) sendNetDeath(*netSender, senderHooks, playerCount.load(), int32_t(localDpnid), int32_t(killer), damage);
+}
+
+namespace {
+// The record's view of a player: what the state message carries.
+netLocalPlayer_t stateOf(const Aplayer& p) {
+    netLocalPlayer_t s;
+    s.dead = p.dead;
+    s.crouching = p.bodyModel.crouching;
+    s.onGround = p.onGround;
+    s.stateBit3 = p.stateBit3;
+    s.running = p.running;
+    s.moveDirection = p.moveDirection;
+    s.team = p.team;
+    s.headPitch = p.bodyModel.headPitch;
+    for (int i = 0; i < 3; ++i) s.angles[i] = p.angles[i];
+    s.position = p.position;
+    s.frameA = p.bodyModel.frameA;
+    s.frameB = p.bodyModel.frameB;
+    s.sequenceA = p.bodyModel.sequenceA;
+    s.sequenceB = p.bodyModel.sequenceB;
+    s.deaths = p.deaths;
+    s.weapon = p.weapon;
+    s.outfit = p.outfit;
+    return s;
+}
+}  // namespace
+
+void Engine::sendPlayerState() {
+    playersSection_t stateSection(playersLock);
+    Aplayer* me = localPlayer();
+    if (!me) return;
+    // The player keeps the wrapped angles that the record carries.
+    me->angles[1] = wrapAngle360(me->angles[1]);
+    me->angles[2] = wrapAngle360(me->angles[2]);
+    if (!netSender) return;
+    netLocalPlayer_t state = stateOf(*me);
+    sendNetPlayerState(*netSender, playerCount.load(), state, tickCount());
 }

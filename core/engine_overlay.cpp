@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
+#include "core/menu_widgets.h"
 #include "core/widget_visibility.h"
 #include "graphics/bouton.h"
 #include "graphics/chat_box.h"
@@ -73,7 +74,10 @@ void Engine::drawOverlay() {
     for (size_t i = 0; i < textPanels.size(); ++i) {
         text_panel* panel = textPanels[i];
         if (!panel) continue;
-        panel->visible = menuMode && textPanelShownOn(int(i), screen, true);
+        panel->visible = menuMode && textPanelShownOn(int(i), screen, tournaments.empty());
+        // The damage label follows the friendly-fire box, which follows the mode pictures.
+        if (i == size_t(pnlDamageLabel) && size_t(optFriendly) < buttons.size() && buttons[optFriendly])
+            panel->visible = panel->visible && static_cast<option_bouton*>(buttons[optFriendly])->shown;
         if (panel->visible) panel->draw(clientWidth, clientHeight, frameTime);
     }
     for (size_t i = 0; i < inputBoxes.size(); ++i) {

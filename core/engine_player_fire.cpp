@@ -5,6 +5,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/frame_trace.h"
 #include "core/player_seams.h"
 #include "core/hit_scan.h"
 #include "network/game_messages.h"
@@ -19,6 +20,7 @@ vec3_t unit(vec3_t v) {
 }  // namespace
 
 void Engine::fireLocalShot() {
+    playersSection_t shot(playersLock);
     Aplayer* me = localPlayer();
     if (!me) return;
     if (me->firing && me->shotStarted && !cameraOutside) {
@@ -46,7 +48,6 @@ void Engine::fireHitScanPellets(Aplayer& me, const vec3_t& eye, vec3_t far) {
             if (hit.hit && victim != localIndex) {
                 normal = hit.normal * -1.0f;
                 if (victim >= 0) {
-                    std::lock_guard<criticalSection_t> lock(playersLock);
                     if (victim < int(players.size()) && players[size_t(victim)])
                         addBloodSplats(players[size_t(victim)]->position, unit(far - eye) * 5.0f);
                 }

@@ -12,7 +12,9 @@
 #include "core/engine.h"
 #include "core/engine_seams.h"
 #include "core/player_seams.h"
+#include "core/spawns.h"
 #include "core/frame_limiter.h"
+#include "core/frame_trace.h"
 #include "core/look_at.h"
 #include "core/teams.h"
 #include "map/coll_world.h"
@@ -47,7 +49,10 @@ void loadView(camera_t& camera, const vec3_t& eye, const vec3_t& target) {
 }
 }  // namespace
 
+// The whole step runs under playersLock: the receivers change the local record (its health,
+// knock-back, death and delay) and player creation may grow the array meanwhile.
 void Engine::stepLocalPlayer() {
+    playersSection_t localStep(playersLock);
     Aplayer* me = localPlayer();
     if (!me) return;
     if (me->dead)
@@ -56,6 +61,7 @@ void Engine::stepLocalPlayer() {
         stepLocalPlayerOnFoot();
 }
 
+// Under playersLock, as the local step holds it.
 void Engine::stepDeadLocalPlayer() {
     Aplayer* me = localPlayer();
     if (!me) return;
@@ -69,26 +75,23 @@ void Engine::stepDeadLocalPlayer() {
     }
 
     vec3_t target = me->position + vec3_t(0, 0, 60), look = me->position;
-    {
-        std::lock_guard<criticalSection_t> lock(playersLock);
-        if (inGame()) {
-            me->velocity += vec3_t(0, 0, -9.3f * frameTime);
-            world.sphereRadius = 23;
-            world.sphereHit = false;
-            world.sphereHitNormal = vec3_t();
-            const vec3_t fallen = world.slideSphere(me->position, me->velocity, 0.3f);
-            me->velocity *= 0.95f;
-            me->position = fallen;
-        }
-        if (followDpnid == 0) followDpnid = localDpnid;
-        const int count = std::min(playerCount.load(), int(players.size()));
-        for (int i = 0; i < count; ++i)
-            if (players[size_t(i)] && players[size_t(i)]->dpnid == followDpnid) {
-                target = players[size_t(i)]->position + vec3_t(0, 0, 60);
-                look = players[size_t(i)]->position;
-                break;
-            }
+    if (inGame()) {
+        me->velocity += vec3_t(0, 0, -9.3f * frameTime);
+        world.sphereRadius = 23;
+        world.sphereHit = false;
+        world.sphereHitNormal = vec3_t();
+        const vec3_t fallen = world.slideSphere(me->position, me->velocity, 0.3f);
+        me->velocity *= 0.95f;
+        me->position = fallen;
     }
+    if (followDpnid == 0) followDpnid = localDpnid;
+    const int count = std::min(playerCount.load(), int(players.size()));
+    for (int i = 0; i < count; ++i)
+        if (players[size_t(i)] && players[size_t(i)]->dpnid == followDpnid) {
+            target = players[size_t(i)]->position + vec3_t(0, 0, 60);
+            look = players[size_t(i)]->position;
+            break;
+        }
 
     const rayHit_t back = world.traceLine(target, worldCamera.position - target);
     const vec3_t from = back.hit ? back.point : worldCamera.position;
@@ -100,15 +103,15 @@ void Engine::stepDeadLocalPlayer() {
     me->animStep = frameClockDelta;
 }
 
+// Under playersLock, as the local step holds it.
 void Engine::stepLocalPlayerOnFoot() {
     Aplayer* me = localPlayer();
     if (!me || me->inVehicle || !inGame()) return;
     vec3_t position = moveCamera.position;
 
     if ((cameraOutside && tickCount() - lastInsideTick > 1000) || position.z < -4096) {
-        const bool freeForAll = !modeCtf && !modeDuel && !modeSniper && !modeTeam && damageMode == DAMAGE_NORMAL;
         vec3_t spawn;
-        pickSpawnPoint(world, spawn, me->team == TEAM_GIGN, freeForAll);
+        pickSpawnPoint(world, spawn, me->team == TEAM_GIGN, freeForAllSpawns());
         moveCamera.position = me->position = position = spawn;
         onGround = true;
     }
@@ -134,9 +137,10 @@ void Engine::stepLocalPlayerOnFoot() {
         moveVelocity.z = 0;
         ladderSpeed = vec3Length(moveVelocity);
         if (ladderSpeed < 0.001f) ladderSpeed = 0;
+        // The climb follows the view whichever of the two keys is held: looking down climbs down,
+        // backwards too; a view less than 45 degrees from level climbs up at sin 45 of the speed.
         const bool back = bindingHeld(KEY_BACK), forward = bindingHeld(KEY_FORWARD);
         float a = me->bodyModel.headPitch * 3.0f;
-        if (back) a = -a;
         if (a > -45 && a < 45) a = 45;
         moveVelocity.x *= std::cos(a * DEG2RAD);
         moveVelocity.y *= std::cos(a * DEG2RAD);
@@ -150,7 +154,6 @@ void Engine::stepLocalPlayerOnFoot() {
 
     vec3_t target;
     {
-        std::lock_guard<criticalSection_t> lock(playersLock);
         vec3_t& kb = me->knockback;
         const float length = vec3Length(kb);
         const vec3_t pushed = kb * frameTime;  // this frame's move from the knock-back

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 
 Aplayer* Engine::localPlayer() const {
+    if (!playersLock.heldByThisThread()) unlockedLocalReads.fetch_add(1, std::memory_order_relaxed);
     if (localIndex < 0 || localIndex >= int(players.size())) return nullptr;
     return players[size_t(localIndex)];
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <mutex>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
@@ -43,7 +44,7 @@ void Engine::runGradeNews() {
         if (account->gradeChanged) {
             if (hud) {
                 hud->gradePulse = 0;
-                hud->gradeIcon = account->gradeId;
+                hud->setGradeIcon(account->gradeId);
             }
             account->gradeChanged = 0;
         }
@@ -72,8 +73,11 @@ void Engine::runSuicideCountdown() {
     if (!suicidePending) return;
     suicideTimer += frameTime;
     if (suicideTimer > SUICIDE_SECONDS) {
-        traceFrameStep("killLocalPlayer");
-        killLocalPlayer();
+        {
+            playersSection_t suicide(playersLock);
+            traceFrameStep("killLocalPlayer");
+            killLocalPlayer();
+        }
         suicideTimer = 0;
         suicidePending = false;
     }
@@ -110,7 +114,7 @@ void Engine::runPlayerStateJob() {
         lastStateTick = now;
         if (inGame() && !menuMode) {
             traceFrameStep("sendNetPlayerState");
-            sendNetPlayerState();
+            sendPlayerState();
         }
     }
 }
@@ -149,6 +153,7 @@ Engine::teamCounts_t Engine::countDuelTeams() {
 }
 
 void Engine::updateMoveSpeed() {
+    playersSection_t moveSpeedSection(playersLock);
     const Aplayer* me = localPlayer();
     if (!me) return;
     moveSpeed = me->weaponModel.speed * 40 * (me->sprinting ? 1 + 0.75f * me->sprintFactor : 1.0f);
@@ -171,8 +176,7 @@ void Engine::settleDuelRound(const teamCounts_t& c) {
             sendGameEvent(GAMEEVENT_GIGN_WINS);
             traceFrameStep("clearEffects");
             clearEffects();
-            traceFrameStep("respawnPlayer");
-            respawnPlayer(localIndex);
+            respawnLocalPlayer();
         }
         return;
     }
@@ -184,6 +188,11 @@ void Engine::settleDuelRound(const teamCounts_t& c) {
     traceFrameStep("clear marks and projectiles");
     if (markManager) markManager->clear();
     if (grenadeManager) grenadeManager->clear();
+    respawnLocalPlayer();
+}
+
+void Engine::respawnLocalPlayer() {
+    playersSection_t respawn(playersLock);
     traceFrameStep("respawnPlayer");
     respawnPlayer(localIndex);
 }
@@ -199,22 +208,24 @@ void Engine::runChatStatusJob() {
 
 void Engine::runRoundCountdown() {
     if (!(modeCtf || modeDuel) || playerCount.load() <= 0) return;
-    if (roundPhase == 0) {
-        traceFrameStep("respawnPlayer");
-        respawnPlayer(localIndex);
-        clearFlagCarriers();
+    // The damage and flag code may set the phase from another thread meanwhile (a duel death holds
+    // the round at -2): each step here moves it only from the phase it read.
+    int phase = roundPhase.load();
+    if (phase == 0) {
+        {
+            playersSection_t restart(playersLock);
+            traceFrameStep("respawnPlayer");
+            respawnPlayer(localIndex);
+            clearFlagCarriers();
+        }
         if (!isHost) sendGameEvent(GAMEEVENT_SYNC_REQUEST);
         roundElapsed = 0;
-        roundPhase = 1;
         roundStart = tickCount();
         infoLineShown = true;
-    } else if (roundPhase != -2) {
+        roundPhase.compare_exchange_strong(phase, 1);
+    } else if (phase != -2) {
         infoLineShown = true;
-        if (roundElapsed > ROUND_COUNTDOWN_MS) {
-            roundPhase = 2;
-        } else {
-            roundElapsed = int(tickCount() - roundStart);
-            if (roundElapsed > ROUND_COUNTDOWN_MS) roundPhase = 2;
-        }
+        if (roundElapsed <= ROUND_COUNTDOWN_MS) roundElapsed = int(tickCount() - roundStart);
+        if (roundElapsed > ROUND_COUNTDOWN_MS) roundPhase.compare_exchange_strong(phase, 2);
     }
 }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "core/aplayer.h"
+#include "core/damage.h"
 #include "core/engine.h"
 #include "core/hit_scan.h"
 #include "core/player_seams.h"
@@ -45,10 +46,9 @@ void Engine::applyExplosions() {
                                                  explosionDamageMax);
             if (!(damage > 0)) continue;
             if (p == me) {
-                if (me->dead) continue;  // a dead player does not die again
-                vec3_t u(point.x - p->position.x, point.y - p->position.y, 0);
-                vec3Normalize(u);
-                addDamageIndicator(u.y < 0 ? -std::acos(u.x) : std::acos(u.x));
+                // A dead player takes no more blast: it would die again, and tell everyone so.
+                if (me->dead) continue;
+                addDamageIndicator(damageIndicatorAngle(p->position, point));
                 me->health = int(float(me->health) - damage);
                 if (me->health <= 1) {
                     vec3_t away = point - p->position;

@@ -1,9 +1,9 @@
 // game_seams.h - calls of the session, the receivers and the damage code into code that has not landed
-// yet (sounds without position, effects, the head-up display, the account, the web service, the
-// animation step, the capture-the-flag receivers); each has the least body in engine_seams.cpp.
+// yet; each has the least body in engine_seams.cpp.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/math3d.h"
 #include "network/game_messages.h"
@@ -15,6 +15,11 @@ class snSound;
 // A sound slot played without position, and the sample of a slot (null while no sound is loaded).
 void playSoundSlot(int slot);
 snSound* soundOfSlot(int slot);
+// The head-up display's breathing slot: its volume (0..100, its playing voice's too), whether its own
+// voice still plays, and that voice started again.
+void setSoundSlotVolume(int slot, double volume);
+bool soundSlotPlaying(int slot);
+void replaySoundSlot(int slot);
 
 // The smoke a remote player gives off when its state says it died.
 void emitPlayerSmoke(Aplayer& player);
@@ -33,10 +38,3 @@ void joinRegisteredGame(Engine& e);
 void startKillReport(Engine& e, int32_t shooterAccountId, int32_t shooterParticipation, bool headshot);
 void startGradeThread(Engine& e);
 
-// The animation state of a record advanced by that many seconds, without posing a model or drawing:
-// safe on the session's dispatch thread.
-void advancePlayerAnimationState(Aplayer& player, float seconds);
-
-// The capture-the-flag receivers.
-void onNetGameEvent(Engine& e, uint32_t sender, const netGameEvent_t& record);
-void onNetFlagSync(Engine& e, const netFlagSync_t& record);

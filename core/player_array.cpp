@@ -16,4 +16,5 @@ void removePlayerAt(playerArray_t& players, int index) {
     if (index < 0 || index >= int(players.size())) return;
     players.erase(players.begin() + index);
     if (players.empty()) playerArray_t().swap(players);
+    else players.shrink_to_fit();
 }

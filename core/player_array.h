@@ -6,6 +6,7 @@
 class Aplayer;
 using playerArray_t = std::vector<Aplayer*>;
 
+// The array holds exactly its players after every change.
 // n of 0 or less empties the array and frees its storage; otherwise the first min(n, size) players
 // stay and new slots get fill.
 void resizePlayers(playerArray_t& players, int n, Aplayer* fill);

@@ -32,6 +32,11 @@ void addImpactBurst(const vec3_t& point);
 void addWorldMuzzleFlash(const vec3_t& muzzle);
 void addViewMuzzleFlash(Aplayer& shooter);
 void addHitParticles(Aplayer& victim, const vec3_t& hitPoint);
+// Effects of a remote player's replayed shot: a mark of a kind (0 the map, 1 a player, 20 the short
+// mark along the shot) and size, debris and a spark with their velocities, into the world's managers.
+void addMarkOfKind(int kind, float size, const vec3_t& point, const vec3_t& normal);
+void addBoomParticles(const vec3_t& point, const vec3_t& velocity);
+void addBurstParticles(const vec3_t& point, const vec3_t& velocity);
 
 // A projectile the local player throws, fires or lays, for the projectile manager.
 struct projectileLaunch_t {
@@ -44,8 +49,8 @@ void launchProjectile(const projectileLaunch_t& launch);
 // Called with every launch while set (tests watch the hand-over with it).
 extern std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
 
-// A spawn point of the map's lists.
-void pickSpawnPoint(World& world, vec3_t& out, bool gign, bool freeForAll);
-
 // The player's vehicle and particle manager, released with the player.
 void destroyVehicleAndParticles(Aplayer& player);
+// The vehicle half: the player's own vehicle, made with the particle manager and released with it.
+void createPlayerVehicle(Aplayer& player);
+void destroyPlayerVehicle(Aplayer& player);

@@ -33,5 +33,5 @@ constexpr size_t SHOT_EVENT_QUEUE_MAX = 64;
 struct remotePlayerQueues_t {
     std::deque<playerSnapshot_t> snapshots;  // oldest first
     std::deque<netImpact_t> shotEvents;      // oldest first, replayed when their tick comes
-    bool keepDead = false;                   // dead until a snapshot shows the player alive again
+    bool keepDead = true;                    // dead until a pair of states goes from dead to alive
 };

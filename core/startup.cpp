@@ -2,6 +2,7 @@
 // and shut-down in an order in which no other thread can reach what is being freed.
 #include "core/startup.h"
 
+#include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <memory>
@@ -101,7 +102,17 @@ int createComObjects() {
     // The music decoder is made here too once the music code lands; a failure returns
     // non-zero and the game is skipped.
     sessionPeerObject = new (std::nothrow) sessionPeer_t;
-    return sessionPeerObject ? 0 : 1;
+    if (!sessionPeerObject) return 1;
+    // Tests that run several programs on one machine give them a session port of their own.
+    if (const char* port = std::getenv("BV_SESSION_PORT")) {
+        const long value = std::strtol(port, nullptr, 10);
+        if (value > 0 && value < 65536) {
+            sessionTuning_t tuning;
+            tuning.defaultPort = uint16_t(value);
+            sessionPeerObject->setTuning(tuning);
+        }
+    }
+    return 0;
 }
 
 void runMessageLoop(Engine& e) {

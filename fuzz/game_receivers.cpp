@@ -5,12 +5,16 @@
 #include <cstring>
 #include <iostream>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <span>
 #include <sstream>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "core/frame_limiter.h"
 #include "graphics/chat_box.h"
+#include "map/world.h"
 #include "network/game_message_senders.h"
 #include "network/game_session.h"
 #include "network/session_records.h"
@@ -36,10 +40,33 @@ struct game_t {
         e->feedChatBox = &feed;
         static const auto body = readStudioFiles(BV_SOURCE_DIR "/data/model/tenues/equipe1/agtx.mdl", readStudioFileFromDisk);
         for (Model_MDL& m : e->outfitModels) m.attachFiles(body, true);
+        // The projectile records land in the managers; the frame's update then flies them.
+        e->particles = new pParticleManager_t;
+        e->grenadeManager = new pGrenadeManager_t(&world, e->particles);
+        engine = e.get();
     }
     ~game_t() {
+        engine = nullptr;
         for (Aplayer* p : e->players) delete p;
         e->players.clear();
+        delete e->grenadeManager;
+        delete e->particles;
+    }
+    // A few frames of the projectiles a message added, as the frame runs them (under playersLock).
+    void flyProjectiles() {
+        std::lock_guard<criticalSection_t> hold(e->playersLock);
+        std::vector<vec3_t> positions;
+        std::vector<uint32_t> ids;
+        for (Aplayer* p : e->players) positions.push_back(p->position), ids.push_back(p->dpnid);
+        frameTime = 0.05f;
+        for (int frame = 0; frame < 3; ++frame) {
+            e->explosionPoints.clear();
+            e->explosionOwners.clear();
+            e->grenadeManager->update(e->explosionPoints, e->explosionOwners, positions, ids, e->players, {});
+            e->particles->update(frameTime);
+        }
+        e->grenadeManager->clear();
+        e->particles->clear();
     }
     // Three players: the local one (1, host), a team-mate (2) and an enemy (3), all alive.
     void reset(uint8_t modes) {
@@ -88,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         handleDplayMessage(game.e.get(), SESSION_MSG_DESTROY_PLAYER, &leave);
         handleDplayMessage(game.e.get(), SESSION_MSG_RECEIVE, &m);
     }
+    game.flyProjectiles();
     return 0;
 }

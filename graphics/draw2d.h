@@ -10,8 +10,9 @@
 // One recorded primitive: a quad (corners in drawing order, window pixels, y upwards) or a
 // printed text (its pen position and size).
 struct drawCall_t {
-    enum kind_t { quad, text } kind = quad;
-    float x[4] = {}, y[4] = {};  // quad corners; for text, x[0], y[0] is the pen position
+    enum kind_t { quad, text, triangle } kind = quad;
+    float x[4] = {}, y[4] = {};  // quad corners (a triangle uses three); for text, x[0], y[0] is the pen position
+    float uv[8] = {};            // a textured quad's texture coordinates, one (s, t) pair per corner
     float colour[4] = {1, 1, 1, 1};
     GLuint texture = 0;          // 0: untextured quad
     bool blend = false;
@@ -28,6 +29,7 @@ struct drawRecorder_t {
 
     std::vector<drawCall_t> texts() const;
     std::vector<drawCall_t> quads() const;
+    std::vector<drawCall_t> triangles() const;
 };
 
 void setDrawRecorder(drawRecorder_t* recorder);  // nullptr: back to OpenGL
@@ -43,5 +45,9 @@ void d2DepthTest(bool on);
 void d2Quad(const float x[4], const float y[4], GLuint texture = 0, const float* uv = nullptr, float z = 0);
 // Axis-aligned untextured quad from (x1, y1) to (x2, y2).
 void d2Rect(float x1, float y1, float x2, float y2, float z = 0);
+// An untextured triangle (texturing off during it).
+void d2Triangle(const float x[3], const float y[3], float z = 0);
+// A text in GLUT's 8 x 13 bitmap font with its baseline at (x, y); recorded as a text of size 13.
+void d2BitmapText(const char* text, float x, float y);
 // Records a printed text (used by the pen when a recorder is installed).
 void d2RecordText(const char* text, float x, float y, float size);

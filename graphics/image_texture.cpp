@@ -6,7 +6,8 @@
 
 #include "graphics/draw2d.h"
 
-bool loadTextureFile(const char* path, glTexture_t& texture, int& width, int& height, int filter) {
+bool loadTextureFile(const char* path, glTexture_t& texture, int& width, int& height, int filter, int padWidth,
+                     int padHeight) {
     image_t img;
     const bool read = loadImageFile(path, img);
     const bool usable = read && (img.bits == 24 || img.bits == 32);
@@ -15,6 +16,7 @@ bool loadTextureFile(const char* path, glTexture_t& texture, int& width, int& he
     height = usable ? img.height : 0;
     if (!activeDrawRecorder() && texture.name == 0) {
         try {
+            if (usable && padWidth > 0 && padHeight > 0) img.resizeCanvas(padWidth, padHeight);
             if (usable)
                 createTexture(&texture.name, img.pixels, img.width, img.height, img.bits == 32 ? GL_RGBA : GL_RGB,
                               filter);

@@ -1,4 +1,4 @@
-// coll_grid.cpp - building the collision grid by top-down subdivision, and the cell lookup.
+// coll_grid.cpp - building the collision grid by top-down subdivision into shared lists, and the cell lookup.
 #include "map/coll_grid.h"
 
 #include <algorithm>
@@ -13,18 +13,98 @@ struct faceBounds_t {
     vec3d_t lo, hi;
 };
 
-// One level of the subdivision: only the cells that cover some cell of the final grid are kept.
-struct level_t {
-    int half = 1;        // cells of this level span half final cells per axis
-    int nx = 0, ny = 0, nz = 0;
-    std::vector<std::vector<int>> lists;  // face indices, [x][y][z], z fastest
-    std::vector<int>& at(int i, int j, int k) { return lists[(size_t(i) * ny + j) * nz + k]; }
+// Cells first..last (inclusive) along each axis; empty when first > last on any axis.
+struct cellBlock_t {
+    int first[3], last[3];
+    bool empty() const { return first[0] > last[0] || first[1] > last[1] || first[2] > last[2]; }
+    bool within(const cellBlock_t& outer) const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (first[a] < outer.first[a] || last[a] > outer.last[a])
+                return false;
+        return true;
+    }
+    bool meets(const cellBlock_t& other) const
+    {
+        for (int a = 0; a < 3; ++a)
+            if (last[a] < other.first[a] || first[a] > other.last[a])
+                return false;
+        return true;
+    }
 };
 
-int cellsCovering(int finalCount, int half)
+// The cells along one axis whose span grown by one cell size on each side overlaps [lo, hi]
+// (boundaries included): a contiguous run, found from an estimate and the exact test at its ends.
+void acceptedCells(double origin, double size, int count, double lo, double hi, int& first, int& last)
 {
-    return (finalCount + half - 1) / half;
+    if (!std::isfinite(lo) || !std::isfinite(hi)) {  // a face with a NaN point reaches no cell
+        first = 0;
+        last = -1;
+        return;
+    }
+    auto overlaps = [&](int i) {
+        const double cellLo = origin + size * i - size, cellHi = origin + size * (i + 1) + size;
+        return lo <= cellHi && hi >= cellLo;
+    };
+    auto estimate = [&](double v, int offset) {
+        const double cell = std::floor((v - origin) / size) + offset;
+        return static_cast<int>(std::clamp(cell, -1.0, double(count)));
+    };
+    first = std::clamp(estimate(lo, -2), 0, count);
+    while (first > 0 && overlaps(first - 1))
+        --first;
+    while (first < count && !overlaps(first))
+        ++first;
+    last = std::clamp(estimate(hi, 1), -1, count - 1);
+    while (last + 1 < count && overlaps(last + 1))
+        ++last;
+    while (last >= first && !overlaps(last))
+        --last;
 }
+
+struct gridBuild_t {
+    collGrid_t& grid;
+    std::span<const gridFace_t> faces;
+    std::vector<cellBlock_t> reach;  // by face: the cells that list it
+
+    // Gives every cell of the block its list: the faces among the candidates (in face order) that
+    // reach the block. When all of them reach the whole block its cells share one list; otherwise
+    // the block is halved along its longest side.
+    void fill(const cellBlock_t& block, const std::vector<int>& candidates)
+    {
+        std::vector<int> here;
+        bool whole = true;
+        for (int f : candidates)
+            if (reach[f].meets(block)) {
+                here.push_back(f);
+                whole = whole && block.within(reach[f]);
+            }
+        if (here.empty())
+            return;  // the cells keep the empty list
+        if (whole) {
+            const uint32_t list = static_cast<uint32_t>(grid.lists.size());
+            faceList_t& out = grid.lists.emplace_back();
+            out.reserve(here.size());
+            for (int f : here)
+                out.push_back(faces[f].face);
+            for (int i = block.first[0]; i <= block.last[0]; ++i)
+                for (int j = block.first[1]; j <= block.last[1]; ++j)
+                    for (int k = block.first[2]; k <= block.last[2]; ++k)
+                        grid.cellLists[(size_t(i) * grid.cellCountY + j) * grid.cellCountZ + k] = list;
+            return;
+        }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a)
+            if (block.last[a] - block.first[a] > block.last[axis] - block.first[axis])
+                axis = a;
+        const int middle = block.first[axis] + (block.last[axis] - block.first[axis]) / 2;
+        cellBlock_t low = block, high = block;
+        low.last[axis] = middle;
+        high.first[axis] = middle + 1;
+        fill(low, here);
+        fill(high, here);
+    }
+};
 
 }  // namespace
 
@@ -75,7 +155,6 @@ std::unique_ptr<collGrid_t> buildCollGrid(std::span<const gridFace_t> faces, flo
     grid->origin = lo;
     grid->cellSize = cellSize;
     int counts[3];
-    float span = 0;
     for (int a = 0; a < 3; ++a) {
         const double cells = (hi[a] - lo[a]) / cellSize + 1;
         if (!std::isfinite(lo[a]) || !std::isfinite(hi[a]) || !(cells < maxGridCellsPerAxis + 1)) {
@@ -85,7 +164,6 @@ std::unique_ptr<collGrid_t> buildCollGrid(std::span<const gridFace_t> faces, flo
             throw basic_exception(text);
         }
         counts[a] = static_cast<int>(cells);
-        span = std::max(span, static_cast<float>(hi[a] - lo[a]));
     }
     if (static_cast<long long>(counts[0]) * counts[1] * counts[2] > maxGridCells)
         throw basic_exception("collision grid: the map needs too many cells");
@@ -93,58 +171,21 @@ std::unique_ptr<collGrid_t> buildCollGrid(std::span<const gridFace_t> faces, flo
     grid->cellCountY = counts[1];
     grid->cellCountZ = counts[2];
 
-    const int n = static_cast<int>(1 + span / cellSize);
-    const int needed = std::max({n, counts[0], counts[1], counts[2]});
-    int power = 2;
-    while (power < needed)
-        power *= 2;
-
-    // The root: every collidable face, in face order.
-    level_t parent;
-    parent.half = power;
-    parent.nx = parent.ny = parent.nz = 1;
-    parent.lists.resize(1);
-    for (size_t f = 0; f < faces.size(); ++f)
-        if (faces[f].collidable && !faces[f].points.empty())
-            parent.lists[0].push_back(static_cast<int>(f));
-
-    const double size = cellSize;
-    for (int half = power / 2; half >= 1; half /= 2) {
-        level_t child;
-        child.half = half;
-        child.nx = cellsCovering(counts[0], half);
-        child.ny = cellsCovering(counts[1], half);
-        child.nz = cellsCovering(counts[2], half);
-        child.lists.resize(size_t(child.nx) * child.ny * child.nz);
-        for (int i = 0; i < child.nx; ++i)
-            for (int j = 0; j < child.ny; ++j)
-                for (int k = 0; k < child.nz; ++k) {
-                    const int index[3] = {i, j, k};
-                    double cellLo[3], cellHi[3];
-                    for (int a = 0; a < 3; ++a) {
-                        cellLo[a] = lo[a] + size * half * index[a] - size;
-                        cellHi[a] = lo[a] + size * half * (index[a] + 1) + size;
-                    }
-                    std::vector<int>& out = child.at(i, j, k);
-                    for (int f : parent.at(i / 2, j / 2, k / 2)) {
-                        const faceBounds_t& b = bounds[f];
-                        if (b.lo.x <= cellHi[0] && b.hi.x >= cellLo[0] && b.lo.y <= cellHi[1] &&
-                            b.hi.y >= cellLo[1] && b.lo.z <= cellHi[2] && b.hi.z >= cellLo[2])
-                            out.push_back(f);
-                    }
-                }
-        parent = std::move(child);
+    grid->lists.resize(1);  // the empty list
+    grid->cellLists.assign(size_t(counts[0]) * counts[1] * counts[2], 0);
+    gridBuild_t build{*grid, faces, std::vector<cellBlock_t>(faces.size())};
+    std::vector<int> collidable;
+    for (size_t f = 0; f < faces.size(); ++f) {
+        cellBlock_t& r = build.reach[f];
+        if (!faces[f].collidable || faces[f].points.empty()) {
+            r = {{0, 0, 0}, {-1, -1, -1}};
+            continue;
+        }
+        for (int a = 0; a < 3; ++a)
+            acceptedCells(lo[a], cellSize, counts[a], bounds[f].lo[a], bounds[f].hi[a], r.first[a], r.last[a]);
+        if (!r.empty())
+            collidable.push_back(static_cast<int>(f));
     }
-
-    grid->cells.resize(size_t(counts[0]) * counts[1] * counts[2]);
-    for (int i = 0; i < counts[0]; ++i)
-        for (int j = 0; j < counts[1]; ++j)
-            for (int k = 0; k < counts[2]; ++k) {
-                const std::vector<int>& from = parent.at(i, j, k);
-                faceList_t& to = grid->cells[(size_t(i) * counts[1] + j) * counts[2] + k];
-                to.reserve(from.size());
-                for (int f : from)
-                    to.push_back(faces[f].face);
-            }
+    build.fill({{0, 0, 0}, {counts[0] - 1, counts[1] - 1, counts[2] - 1}}, collidable);
     return grid;
 }

@@ -77,8 +77,10 @@ void World::loadPointEntities() {
 void World::loadBrushEntities() {
     solidBrushEntities.clear();
     blendedBrushEntities.clear();
-    // A value that does not begin with an integer keeps the one read before it.
-    int lastRenderamt = 0, lastRendermode = 0;
+    // A renderamt that does not begin with an integer takes the last one that did (0 before any);
+    // such a rendermode takes the previous brush entity's rendermode (0 for the first, and 0
+    // after one that had no rendermode).
+    int lastRenderamt = 0, previousRendermode = 0;
     for (const bspEntity_t& entity : bsp->entities) {
         const char* classname = getEntityValue(entity, "classname");
         if (classname[0] == '\0') continue;
@@ -92,12 +94,9 @@ void World::loadBrushEntities() {
             record.renderamt = float(lastRenderamt) / 255.0f;
         }
         const char* mode = getEntityValue(entity, "rendermode");
-        if (mode[0] == '\0') {
-            record.rendermode = 0;
-        } else {
-            scanInts(mode, &lastRendermode, 1);
-            record.rendermode = lastRendermode;
-        }
+        record.rendermode = 0;
+        if (mode[0] != '\0' && scanInts(mode, &record.rendermode, 1) != 1) record.rendermode = previousRendermode;
+        previousRendermode = record.rendermode;
         const char* modelText = getEntityValue(entity, "model");
         int model = -1;
         if (!scanModelNumber(modelText, model) || model < 0) model = -1;

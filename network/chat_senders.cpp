@@ -61,7 +61,7 @@ int sendChatStatus(Engine& e) {
     f.screenState = e.screenState.load();
     f.downloading = e.downloadState == DL_RECEIVE;
     f.downloadPercent = downloadPercent(e.downloadReceived, e.downloadLength);
-    f.mapName = e.mapName;
+    f.mapName = lockedText(e.sessionLock, e.mapName);
     f.version = e.webClient.version;
     f.serverKey = e.serverKey;
     const int selected = e.selectedMap;

@@ -56,10 +56,10 @@ const mediaEntry_t* currentTrackEntry(const Engine& e) {
     return &e.trackList.entries[e.currentTrack];
 }
 
-const mediaEntry_t* listedMap(const Engine& e) {
+const mediaEntry_t* listedMap(const Engine& e, const std::string& mapName) {
     const int n = std::min(e.mapList.count, MEDIA_LIST_MAX);
     for (int i = 0; i < n; ++i)
-        if (std::strncmp(e.mapList.entries[i].name, e.mapName, sizeof e.mapList.entries[i].name) == 0)
+        if (std::strncmp(e.mapList.entries[i].name, mapName.c_str(), sizeof e.mapList.entries[i].name) == 0)
             return &e.mapList.entries[i];
     return nullptr;
 }
@@ -90,8 +90,9 @@ bool writeBody(Engine& e, const std::string& body) {
 void stepConnect(Engine& e) {
     httpFetch_t& fetch = e.downloadFetch;
     if (fetch.phase() == httpFetch_t::FETCH_IDLE) {
-        if (!localPathUsable(e.downloadLocalPath) || !fetch.start(e.downloadHost, e.downloadRemotePath)) {
-            std::cerr << "download: refused host or path \"" << oneLine(e.downloadHost) << "\" \""
+        const std::string host = lockedText(e.sessionLock, e.downloadHost);
+        if (!localPathUsable(e.downloadLocalPath) || !fetch.start(host, e.downloadRemotePath)) {
+            std::cerr << "download: refused host or path \"" << oneLine(host.c_str()) << "\" \""
                       << oneLine(e.downloadRemotePath) << "\" \"" << oneLine(e.downloadLocalPath) << "\"" << std::endl;
             return failDownload(e, DL_LINE_NO_CONNECTION);
         }
@@ -130,9 +131,9 @@ void announceTrack(Engine& e) {
 bool installMap(Engine& e) {
     mapInstall_t install;
     install.packagePath = e.downloadLocalPath;
-    install.mapName = e.mapName;
+    install.mapName = lockedText(e.sessionLock, e.mapName);
     install.mapFolder = DATA_MAP_FOLDER;
-    if (const mediaEntry_t* listed = listedMap(e)) {
+    if (const mediaEntry_t* listed = listedMap(e, install.mapName)) {
         install.digests[MAP_FILE_BSP] = listed->bspMd5;
         install.digests[MAP_FILE_WAD] = listed->wadMd5;
     }
@@ -141,7 +142,7 @@ bool installMap(Engine& e) {
     };
     std::string why;
     if (installMapPackage(install, why)) return true;
-    std::cerr << "download: map " << e.mapName << " not installed: " << why << std::endl;
+    std::cerr << "download: map " << install.mapName << " not installed: " << why << std::endl;
     return false;
 }
 
@@ -193,7 +194,8 @@ void Engine::drawDownloadProgress() {
     case DL_RECEIVE: {
         percent = downloadPercent(downloadReceived, downloadLength);
         const mediaEntry_t* track = currentTrackEntry(*this);
-        const std::string name = downloadKind == DL_MUSIC ? (track ? track->name : "") : mapName;
+        const std::string name =
+            downloadKind == DL_MUSIC ? (track ? track->name : "") : lockedText(sessionLock, mapName);
         text = (downloadKind == DL_MUSIC ? "MP3: " : "MAP: ") + name + " " + std::to_string(percent) + "/100";
         break;
     }

@@ -8,8 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <string>
 
 #include "network/http_fetch.h"
+#include "platform/sync.h"
 
 enum { DL_IDLE = 0, DL_CONNECT = 1, DL_RECEIVE = 2, DL_FINISH = 3, DL_ERROR = 4 };
 enum { DL_MAP = 0, DL_MUSIC = 1 };
@@ -24,3 +28,11 @@ constexpr const char* DL_LINE_NO_LENGTH =
     "URL invalide !!!\nAucune taille de fichier n'est sp\xe9" "cifi\xe9" "e dans la r\xe9ponse du serveur : %s ";
 constexpr const char* DL_LINE_BAD_HEADER = "URL invalide !!!\nR\xe9ponse du serveur incorrecte !";
 constexpr const char* DL_LINE_NO_FILE = "Fichier local impossible \xe0 cr\xe9" "er !";
+
+// A copy of a text field that the session's dispatch thread also writes (mapName, downloadHost),
+// taken under its lock (sessionLock).
+template <size_t N>
+std::string lockedText(criticalSection_t& lock, const char (&field)[N]) {
+    std::lock_guard<criticalSection_t> hold(lock);
+    return std::string(field, strnlen(field, N));
+}

@@ -58,29 +58,47 @@ struct decodeIo_t {
     void pad(size_t n) { r.skip(n); }
 };
 
-template <class Io> void fields(Io& io, netPlayerState_t& m) {
+template <class Io> constexpr void fields(Io& io, netPlayerState_t& m) {
     io.u8(m.flags); io.u8(m.headPitch); io.u8(m.yaw); io.u8(m.roll); io.pad(3);
     io.vec(m.position); io.u32(m.tick); io.u16(m.frameA); io.u16(m.frameB); io.u16(m.deaths);
     io.u8(m.weapon); io.u8(m.outfit); io.u8(m.sequenceA); io.u8(m.sequenceB); io.pad(2);
 }
-template <class Io> void fields(Io& io, netImpact_t& m) {
+template <class Io> constexpr void fields(Io& io, netImpact_t& m) {
     io.pad(3); io.vec(m.point); io.vec(m.origin); io.vec(m.direction); io.i32(m.hitFlag); io.u32(m.tick);
 }
-template <class Io> void fields(Io& io, netDamage_t& m) {
+template <class Io> constexpr void fields(Io& io, netDamage_t& m) {
     io.pad(3); io.vec(m.knockback); io.u16(m.damage); io.u16(m.victimDeaths);
     io.i32(m.shooterParticipation); io.i32(m.victimId); io.i32(m.shooterAccountId);
 }
-template <class Io> void fields(Io& io, netDeath_t& m) { io.pad(3); io.f32(m.damage); io.i32(m.killerId); }
-template <class Io> void fields(Io& io, netProjectile_t& m) {
+template <class Io> constexpr void fields(Io& io, netDeath_t& m) { io.pad(3); io.f32(m.damage); io.i32(m.killerId); }
+template <class Io> constexpr void fields(Io& io, netProjectile_t& m) {
     io.pad(3); io.vec(m.start); io.vec(m.unused); io.vec(m.direction); io.i32(m.kind); io.pad(4);
 }
-template <class Io> void fields(Io& io, netGameEvent_t& m) { io.pad(3); io.i32(m.code); }
-template <class Io> void fields(Io& io, netFlagSync_t& m) {
+template <class Io> constexpr void fields(Io& io, netGameEvent_t& m) { io.pad(3); io.i32(m.code); }
+template <class Io> constexpr void fields(Io& io, netFlagSync_t& m) {
     io.pad(3); io.i32(m.gignCarrier); io.i32(m.terroCarrier); io.i32(m.scoreGign); io.i32(m.scoreTerro);
 }
-template <class Io> void fields(Io& io, netKick_t& m) { io.pad(3); io.i32(m.kickedId); }
-template <class Io> void fields(Io& io, netScore_t& m) { io.pad(3); io.i32(m.frags); }
-template <class Io> void fields(Io& io, netRadio_t& m) { io.pad(3); io.i32(m.soundSlot); }
+template <class Io> constexpr void fields(Io& io, netKick_t& m) { io.pad(3); io.i32(m.kickedId); }
+template <class Io> constexpr void fields(Io& io, netScore_t& m) { io.pad(3); io.i32(m.frags); }
+template <class Io> constexpr void fields(Io& io, netRadio_t& m) { io.pad(3); io.i32(m.soundSlot); }
+
+// Counts the bytes a field list covers, at compile time.
+struct sizeIo_t {
+    size_t n = 0;
+    constexpr void u8(uint8_t&) { n += 1; }
+    constexpr void u16(uint16_t&) { n += 2; }
+    constexpr void u32(uint32_t&) { n += 4; }
+    constexpr void i32(int32_t&) { n += 4; }
+    constexpr void f32(float&) { n += 4; }
+    constexpr void vec(vec3_t&) { n += 12; }
+    constexpr void pad(size_t k) { n += k; }
+};
+template <class T> constexpr size_t fieldBytes() {
+    T m{};
+    sizeIo_t io;
+    fields(io, m);
+    return io.n;
+}
 
 template <class T> constexpr uint8_t kindOf();
 template <> constexpr uint8_t kindOf<netPlayerState_t>() { return NETMSG_PLAYERSTATE; }
@@ -113,11 +131,13 @@ template <class T> netRecordBytes_t encodeFixed(const T& m) {
 
 template <class T> netRefusal_t decodeFixed(const uint8_t* data, size_t size, T& out) {
     constexpr uint8_t kind = kindOf<T>();
+    // The size check below is what refuses a cut record: the fields then read exactly the bytes
+    // it let through, so the reader never runs out.
+    static_assert(1 + fieldBytes<T>() == netRecordSizes[kind], "a kind's fields must cover its size");
     if (!data || size == 0 || data[0] != kind) return NET_REFUSED_UNKNOWN_KIND;
     if (size < netRecordSizes[kind]) return NET_REFUSED_SHORT;
     decodeIo_t io{recordReader_t(data + 1, netRecordSizes[kind] - 1)};
     fields(io, out);
-    if (io.r.bad()) return NET_REFUSED_SHORT;
     if (!io.finite) return NET_REFUSED_NOT_FINITE;
     if (!inRange(out)) return NET_REFUSED_OUT_OF_RANGE;
     return NET_ACCEPTED;
@@ -210,7 +230,9 @@ netRefusal_t decodeAnyNetMessage(const uint8_t* data, size_t size, netMessage_t&
 }
 
 netRefusal_t validatePlayerState(const netPlayerState_t& m, int sequenceCount, std::optional<uint32_t> newestTick) {
-    if (m.sequenceA >= sequenceCount || m.sequenceB >= sequenceCount) return NET_REFUSED_OUT_OF_RANGE;
+    // A model that did not load poses sequence 0 whatever it is asked for.
+    if (sequenceCount > 0 && (m.sequenceA >= sequenceCount || m.sequenceB >= sequenceCount))
+        return NET_REFUSED_OUT_OF_RANGE;
     if (newestTick && tickIsBefore(m.tick, *newestTick)) return NET_REFUSED_TICK_BACKWARDS;
     return NET_ACCEPTED;
 }

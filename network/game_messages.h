@@ -178,7 +178,8 @@ netRefusal_t decodeAnyNetMessage(const uint8_t* data, size_t size, netMessage_t&
 // Checks against the game's state, after decoding.
 // True when tick comes before newest (ticks are compared as a wrapping 32-bit difference).
 constexpr bool tickIsBefore(uint32_t tick, uint32_t newest) { return int32_t(tick - newest) < 0; }
-// sequenceCount: sequences of the body model that will pose the snapshot (the outfit's model);
+// sequenceCount: sequences of the body model that will pose the snapshot (the outfit's model); 0
+// when that model did not load, which leaves the sequences unchecked (the receiver takes them as 0).
 // newestTick: the newest snapshot tick queued for the sender, when one is queued. An equal tick passes.
 netRefusal_t validatePlayerState(const netPlayerState_t& m, int sequenceCount, std::optional<uint32_t> newestTick);
 // newestTick: the newest shot-event tick held for the sender, when one is held.

@@ -25,6 +25,8 @@ int connectSession(Engine& e, sessionEntry_t* entry, const std::string& password
 // Reads a listed session's rules and joins it (the click on its line): false when it was refused
 // ("Interdit" or rules that do not read) or the connect did not start.
 bool joinListedSession(Engine& e, sessionEntry_t& entry, const std::string& password = std::string());
+// The session search screen's rows, one per valid entry; a clicked row is joined (under sessionLock).
+int pollSessionList(Engine& e);
 void onEnumHostsResponse(Engine& e, const sessionMsgEnumHostsResponse_t& response);
 void expireSessions(Engine& e, uint32_t nowMs);
 void freeSessionList(Engine& e);

@@ -9,12 +9,14 @@
 
 #include "core/damage.h"
 #include "core/engine.h"
+#include "core/game_events.h"
 #include "core/game_seams.h"
 #include "network/game_messages.h"
 #include "network/game_session.h"
 #include "network/player_join.h"
 #include "network/receivers.h"
 #include "network/session_records.h"
+#include "platform/clock.h"
 #include "platform/session/session_peer.h"
 
 namespace {
@@ -34,6 +36,12 @@ bool readPeerInfo(Engine& e, sessionPlayerId_t id, std::string& name, uint32_t& 
     return true;
 }
 
+// The players icon of the head-up display wobbles again whenever a player enters or leaves.
+void restartPlayersPulse(Engine& e) {
+    std::lock_guard<criticalSection_t> hold(e.playersLock);
+    if (e.hud) e.hud->playersPulse = 0;
+}
+
 void onCreatePlayerMessage(Engine& e, sessionMsgCreatePlayer_t& m) {
     auto* context = new (std::nothrow) playerContext_t;
     if (context) context->dpnid = m.playerId;
@@ -48,12 +56,16 @@ void onCreatePlayerMessage(Engine& e, sessionMsgCreatePlayer_t& m) {
         if (onCreatePlayer(e, cut, m.playerId)) interlockedIncrement(e.playerCount);
     }
     m.playerContext = context;
+    restartPlayersPulse(e);
 }
 
 void onDestroyPlayerMessage(Engine& e, sessionMsgDestroyPlayer_t& m) {
     auto* context = static_cast<playerContext_t*>(m.playerContext);
+    if (const uint32_t left = e.refusedMessages.forget(m.playerId))
+        std::cerr << "game messages from " << m.playerId << ": " << left << " more dropped" << std::endl;
     std::lock_guard<criticalSection_t> hold(e.playersLock);
     if (onDestroyPlayer(e, context ? context->name : "", m.playerId)) interlockedDecrement(e.playerCount);
+    restartPlayersPulse(e);
     if (!context) return;
     bool last = false;
     if (playerContextLock) {
@@ -93,7 +105,12 @@ void onReceiveMessage(Engine& e, const sessionMsgReceive_t& m) {
     netMessage_t message;
     const netRefusal_t refusal = decodeAnyNetMessage(m.data, m.size, message);
     if (refusal != NET_ACCEPTED) {
-        std::cerr << "game message from " << m.senderId << " dropped: " << netRefusalText(refusal) << std::endl;
+        uint32_t count = 0;
+        if (e.refusedMessages.note(m.senderId, nowMs(), count)) {
+            std::cerr << "game message from " << m.senderId << " dropped: " << netRefusalText(refusal);
+            if (count > 1) std::cerr << " (" << count << " dropped since the last line)";
+            std::cerr << std::endl;
+        }
         return;
     }
     dispatchRecord(e, message, m.senderId, context->name);
@@ -109,9 +126,14 @@ sessionResult_t handleDplayMessage(void* userContext, uint32_t msgId, void* msg)
     case SESSION_MSG_DESTROY_PLAYER: onDestroyPlayerMessage(*e, *static_cast<sessionMsgDestroyPlayer_t*>(msg)); break;
     case SESSION_MSG_HOST_MIGRATE: {
         const auto& m = *static_cast<const sessionMsgHostMigrate_t*>(msg);
-        std::lock_guard<criticalSection_t> hold(e->playersLock);
-        e->hostDpnid = m.newHostId;
-        if (m.newHostId == e->localDpnid) onHostMigrate(*e);
+        bool becameHost = false;
+        {
+            std::lock_guard<criticalSection_t> hold(e->playersLock);
+            e->hostDpnid = m.newHostId;
+            becameHost = m.newHostId == e->localDpnid;
+        }
+        // Without the lock: registering the game again waits on the web service.
+        if (becameHost) onHostMigrate(*e);
         break;
     }
     case SESSION_MSG_RECEIVE: onReceiveMessage(*e, *static_cast<const sessionMsgReceive_t*>(msg)); break;

@@ -69,7 +69,10 @@ void onConnectComplete(Engine& e, const sessionMsgConnectComplete_t& m) {
 void onIndicateConnect(Engine& e, sessionMsgIndicateConnect_t& m) {
     auto* reply = new (std::nothrow) std::array<uint8_t, JOIN_REPLY_SIZE>;
     if (!reply) return;
-    *reply = encodeJoinReply(makeJoinReply(e.mapName, e.downloadHost));
+    {
+        std::lock_guard<criticalSection_t> hold(e.sessionLock);
+        *reply = encodeJoinReply(makeJoinReply(e.mapName, e.downloadHost));
+    }
     m.replyData = reply->data();
     m.replySize = uint32_t(reply->size());
     m.replyContext = reply;

@@ -43,8 +43,8 @@ void onEnumHostsResponse(Engine& e, const sessionMsgEnumHostsResponse_t& respons
     std::lock_guard<criticalSection_t> hold(e.sessionLock);
     sessionEntry_t* node = findOrMakeEntry(e, response.appDesc->instanceGuid);
     if (!node) return;  // no memory: the response is dropped
+    // Each entry keeps its own private flag (in its description); the list's poll reads it.
     const bool privateSession = (response.appDesc->flags & SESSION_FLAG_REQUIRE_PASSWORD) != 0;
-    e.privateGame = privateSession;
     const bool wasValid = node->valid;
     node->valid = false;
     node->hostAddress = response.senderAddress ? response.senderAddress->Duplicate() : nullptr;
@@ -107,7 +107,7 @@ bool joinListedSession(Engine& e, sessionEntry_t& entry, const std::string& pass
     e.autoBalance = rules.autoBalance;
     if (connectSession(e, &entry, password) != 0) {
         e.connecting = false;
-        e.screenState = 2;
+        e.screenState = e.lanMode ? 990 : 2;
         return false;
     }
     const std::string& code = rules.modeCode;

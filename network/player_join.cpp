@@ -9,6 +9,7 @@
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/game_seams.h"
+#include "core/player_array.h"
 #include "core/player_lookup.h"
 #include "core/player_seams.h"
 #include "graphics/chat_box.h"
@@ -61,7 +62,7 @@ bool onCreatePlayer(Engine& e, const char* name, uint32_t dpnid) {
     if (!p) return false;
     const int index = int(e.players.size());
     try {
-        e.players.push_back(p);
+        resizePlayers(e.players, index + 1, p);
     } catch (const std::bad_alloc&) {
         delete p;
         return false;
@@ -134,7 +135,7 @@ bool onDestroyPlayer(Engine& e, const char* name, uint32_t dpnid) {
         }
         playSoundSlotAt(LEAVE_SOUND_SLOT, vec3_t());
         e.remoteQueues.erase(p);
-        e.players.erase(e.players.begin() + index);
+        removePlayerAt(e.players, index);
         delete p;
         if (index < e.localIndex) --e.localIndex;
         // Chosen once the record is gone, so that the camera never follows the player that left.

@@ -73,11 +73,14 @@ void onNetPlayerState(Engine& e, const netPlayerState_t& record, uint32_t sender
         if (!p->ready || p->dpnid != sender) continue;
         std::optional<uint32_t> newest;
         if (!snapshots.empty()) newest = snapshots.back().tick;
-        // The outfit's model poses the snapshot: its sequences bound the record's.
-        const netRefusal_t refusal = validatePlayerState(record, e.outfitModels[record.outfit].sequenceCount(), newest);
+        // The outfit's model poses the snapshot: its sequences bound the record's. Without them (the
+        // model did not load) the snapshot takes sequence 0 and the rest of the record still counts.
+        const int sequences = e.outfitModels[record.outfit].sequenceCount();
+        const netRefusal_t refusal = validatePlayerState(record, sequences, newest);
         if (refusal != NET_ACCEPTED) return;  // stale or out of range: dropped, nothing changed
         p->inVehicle = false;
-        const playerSnapshot_t s = snapshotOf(record);
+        playerSnapshot_t s = snapshotOf(record);
+        if (sequences == 0) s.sequenceA = s.sequenceB = 0;
         if (s.dead && !p->dead) emitPlayerSmoke(*p);
         p->team = (record.flags & NET_STATE_TERRO) ? 1 : 0;
         p->pendingWeapon = record.weapon;

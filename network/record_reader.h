@@ -1,7 +1,9 @@
 // record_reader.h - bounded little-endian reader and fixed-capacity writer of network records.
 //
-// A read past the end returns 0 (or zero bytes) and sets a sticky `bad` flag; the caller checks it
-// once, after the last field of the record, so a short record can never be read out of bounds.
+// A read past the end returns 0 (or zero bytes) and sets a sticky `bad` flag, so a short record can
+// never be read out of bounds. A caller that does not know the record's length beforehand checks the
+// flag once, after the last field; the game messages' decoder checks each kind's fixed size first
+// and then reads exactly that many bytes, so the flag never rises there.
 #pragma once
 
 #include <cstddef>

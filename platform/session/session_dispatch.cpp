@@ -66,8 +66,8 @@ void sessionCore_t::postDestroy(uint32_t id, uint32_t reason) {
     });
 }
 
-void sessionCore_t::postReceive(uint32_t sender, std::vector<uint8_t> payload) {
-    post([this, sender, payload = std::move(payload)] {
+std::function<void()> sessionCore_t::receiveJob(uint32_t sender, std::vector<uint8_t> payload) {
+    return [this, sender, payload = std::move(payload)] {
         void* context = nullptr;
         {
             std::lock_guard<std::mutex> lock(m);
@@ -77,7 +77,35 @@ void sessionCore_t::postReceive(uint32_t sender, std::vector<uint8_t> payload) {
         }
         sessionMsgReceive_t msg{sender, context, payload.data(), uint32_t(payload.size())};
         callHandler(SESSION_MSG_RECEIVE, &msg);
-    });
+    };
+}
+
+sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, std::vector<uint8_t> payload, bool unsequenced) {
+    const size_t bytes = payload.size();
+    {
+        std::lock_guard<std::mutex> lock(dm);
+        sessionQueued_t& q = queuedBy[sender];
+        // Unsequenced records give way first: they are refused once half of a bound is used.
+        const size_t records = unsequenced ? tuning.queuedRecordsPerPlayer / 2 : tuning.queuedRecordsPerPlayer;
+        const size_t limit = unsequenced ? tuning.queuedBytesPerPlayer / 2 : tuning.queuedBytesPerPlayer;
+        if (q.records + 1 > records || q.bytes + bytes > limit) {
+            if (q.records == 0) queuedBy.erase(sender);
+            return unsequenced ? DROPPED : OVERFLOWED;
+        }
+        ++q.records;
+        q.bytes += bytes;
+        dqueue.push_back([this, sender, bytes, job = receiveJob(sender, std::move(payload))] {
+            {
+                std::lock_guard<std::mutex> lock(dm);
+                auto it = queuedBy.find(sender);
+                if (it != queuedBy.end() && --it->second.records == 0) queuedBy.erase(it);
+                else if (it != queuedBy.end()) it->second.bytes -= bytes;
+            }
+            job();
+        });
+    }
+    dcv.notify_one();
+    return QUEUED;
 }
 
 void sessionCore_t::postHostMigrate(uint32_t newHost) {

@@ -1,6 +1,8 @@
 // session_enum.cpp - finding hosts: queries by broadcast or to a named host, and the host's answers.
 #include "platform/session/session_internal.h"
 
+#include <algorithm>
+
 namespace {
 void sendDatagram(ENetHost* host, const ENetAddress& to, const sessionBytes_t& bytes) {
     ENetBuffer buf;
@@ -51,11 +53,13 @@ void sessionCore_t::runEnums() {
 
 void sessionCore_t::finishEnum(size_t index, sessionResult_t result) {
     sessionEnum_t& e = *enums[index];
-    postAsyncComplete(e.handle, e.context, result);
+    // The handle is gone before the completion is posted: a handler that has seen the completion
+    // and cancels the handle is told it is invalid.
     {
         std::lock_guard<std::mutex> lock(m);
         pendingOps.erase(e.handle);
     }
+    postAsyncComplete(e.handle, e.context, result);
     enums.erase(enums.begin() + long(index));
 }
 
@@ -66,10 +70,38 @@ void sessionCore_t::cancelOps(sessionHandle_t handle, uint32_t kinds) {
         failConnect(SESSION_E_USER_CANCEL);
 }
 
+// An answer is several times the query's size: each source address gets a burst of answers, then a
+// few a second, so that the host cannot be used to flood an address whose queries are forged.
+bool sessionCore_t::enumAnswerAllowed(uint32_t ipv4, int64_t now) {
+    constexpr size_t kTrackedSources = 1024;
+    const double burst = tuning.enumAnswerBurst;
+    auto refill = [&](sessionAnswerBucket_t& b) {
+        b.tokens = std::min(burst, b.tokens + double(now - b.refilledMs) * tuning.enumAnswersPerSecond / 1000.0);
+        b.refilledMs = now;
+    };
+    auto it = answerBuckets.find(ipv4);
+    if (it == answerBuckets.end()) {
+        if (answerBuckets.size() >= kTrackedSources) {
+            // Forget the sources that have their whole burst back; with none to forget, new sources wait.
+            for (auto j = answerBuckets.begin(); j != answerBuckets.end();) {
+                refill(j->second);
+                j = j->second.tokens >= burst ? answerBuckets.erase(j) : std::next(j);
+            }
+            if (answerBuckets.size() >= kTrackedSources) return false;
+        }
+        it = answerBuckets.emplace(ipv4, sessionAnswerBucket_t{burst, now}).first;
+    }
+    refill(it->second);
+    if (it->second.tokens < 1) return false;
+    it->second.tokens -= 1;
+    return true;
+}
+
 // Any host of the session answers, the one that took over after a migration included.
 void sessionCore_t::answerEnumQuery(const sessionDatagram_t& q, const ENetAddress& from) {
     if (!inSession || !isHost || !host) return;
     if (!q.applicationGuid.isNull() && q.applicationGuid != desc.applicationGuid) return;
+    if (!enumAnswerAllowed(from.host, sessionNowMs())) return;
     sessionAppDesc_t d = desc;
     d.password.clear();
     d.currentPlayers = uint32_t(members.size());

@@ -40,7 +40,7 @@ struct sessionLink_t {
     role_t role = UNKNOWN;
     uint64_t serial = 0;
     uint32_t playerId = 0;        // the player this connection belongs to (0: none yet)
-    int64_t deadlineMs = 0;       // UNKNOWN, MESH_IN, DECIDING, JOINING, CLOSING
+    int64_t deadlineMs = 0;       // UNKNOWN, MESH_IN, DECIDING, JOINING, CLOSING; MESH_OUT: when to tell the host
     std::string joinName;         // DECIDING: the joiner's name
 };
 
@@ -55,7 +55,26 @@ struct sessionMember_t {
     bool local = false;
     bool announced = false;       // its create message was posted
     std::deque<std::vector<uint8_t>> held;  // payloads received before it was announced
+    size_t heldBytes = 0;
+    // Host: a joiner could not reach this player; it must answer the check before checkDeadlineMs.
+    int64_t checkDeadlineMs = 0;  // 0: no check running
+    uint32_t checkNumber = 0;
 };
+
+// What one sender has waiting in the dispatch queue.
+struct sessionQueued_t {
+    size_t records = 0;
+    size_t bytes = 0;
+};
+
+// Enumeration answers left to one source address (refilled with time).
+struct sessionAnswerBucket_t {
+    double tokens = 0;
+    int64_t refilledMs = 0;
+};
+
+// What became of a received record handed to the dispatch queue.
+enum sessionQueueVerdict_t { QUEUED, DROPPED, OVERFLOWED };
 
 // A player as the dispatch thread has announced it to the handler.
 struct sessionAnnounced_t {
@@ -127,6 +146,7 @@ struct sessionCore_t {
     std::mutex dm;
     std::condition_variable dcv;
     std::deque<std::function<void()>> dqueue;
+    std::map<uint32_t, sessionQueued_t> queuedBy;  // received records waiting, by sender
     bool dstop = false;
     std::thread dispatcher;
     std::atomic<std::thread::id> dispatchId{};
@@ -137,7 +157,10 @@ struct sessionCore_t {
     // Messages, posted in the order the handler must see them.
     void postCreate(const sessionMember_t& m, bool isHostPlayer);
     void postDestroy(uint32_t id, uint32_t reason);
-    void postReceive(uint32_t sender, std::vector<uint8_t> payload);
+    // The handler's receive of one payload (dropped when the sender is not announced when it runs).
+    std::function<void()> receiveJob(uint32_t sender, std::vector<uint8_t> payload);
+    // A received record joins the queue within its sender's bounds (see the tuning).
+    sessionQueueVerdict_t postReceive(uint32_t sender, std::vector<uint8_t> payload, bool unsequenced = false);
     void postHostMigrate(uint32_t newHost);
     void postAsyncComplete(sessionHandle_t handle, void* context, sessionResult_t result);
     void postConnectComplete(sessionHandle_t handle, void* context, sessionResult_t result, std::vector<uint8_t> reply);
@@ -174,6 +197,9 @@ struct sessionCore_t {
     uint32_t nextEnumId = 1;
     uint64_t lossState = 0;
     int64_t nextRttMs = 0;
+    std::vector<uint32_t> overflowed;         // players whose records overflowed the dispatch queue
+    std::map<ENetPeer*, std::pair<uint32_t, int64_t>> handshakes;  // incoming, unfinished: connect id, first seen
+    std::map<uint32_t, sessionAnswerBucket_t> answerBuckets;  // by source IPv4 address
 
     void ioLoop();
     bool ensureHost(uint16_t port);
@@ -196,7 +222,12 @@ struct sessionCore_t {
     void dropLink(ENetPeer* peer);
     sessionLink_t* linkBySerial(uint64_t serial);
     sessionMember_t* member(uint32_t id);
-    void deliver(sessionMember_t& m, const uint8_t* payload, size_t size);
+    void deliver(sessionMember_t& m, const uint8_t* payload, size_t size, bool unsequenced = false);
+    // Ends the connection of a player as if it had been lost (the host tells the others).
+    void ejectMember(uint32_t id);
+    void ejectOverflowed();
+    // Resets incoming connections whose handshake has not finished within the silent-link time.
+    void dropStalledHandshakes(int64_t now);
     void announce(sessionMember_t& m);
     void flushHeld(sessionMember_t& m);
     void forgetMember(uint32_t id, uint32_t reason);
@@ -214,6 +245,11 @@ struct sessionCore_t {
     void checkJoinComplete();
     void failConnect(sessionResult_t result, bool hostCloses = false);
     void sendRoster(sessionLink_t& link, sessionMember_t& joiner);
+    // Host: a joiner reports a player it cannot reach; the host checks that player itself.
+    void onUnreachable(sessionLink_t& joiner, const sessionRecord_t& rec);
+    void runChecks(int64_t now);
+    // Joiner: mesh links still down after the report time are reported to the host, once.
+    void reportUnreachable(int64_t now);
 
     // session_migration.cpp
     void onLinkLost(sessionLink_t& link, uint32_t reason);
@@ -230,6 +266,7 @@ struct sessionCore_t {
     void runEnums();
     void cancelOps(sessionHandle_t handle, uint32_t kinds);
     void answerEnumQuery(const sessionDatagram_t& q, const ENetAddress& from);
+    bool enumAnswerAllowed(uint32_t ipv4, int64_t now);
     void onEnumResponse(const sessionDatagram_t& r, const ENetAddress& from);
     void finishEnum(size_t index, sessionResult_t result);
 };

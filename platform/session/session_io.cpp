@@ -15,8 +15,10 @@ namespace {
 thread_local sessionCore_t* ioCore = nullptr;
 
 constexpr size_t kMaxPacket = 4096;        // every record fits; a larger datagram is refused by ENet
-constexpr size_t kMaxWaiting = 16 * 1024;
-constexpr size_t kMaxHeld = 1024;
+// ENet refuses, unacknowledged, any reliable packet past this much waiting data of a peer (packets
+// behind a lost one count): small, it wedges a link under a legitimate burst. Memory per peer is
+// bounded by the dispatch queue's per-player bounds instead.
+constexpr size_t kMaxWaiting = 1024 * 1024;
 constexpr size_t kPeerSlots = 128;
 constexpr uint8_t kChannels = 2;           // 0 reliable ordered, 1 unsequenced
 
@@ -131,6 +133,8 @@ bool sessionCore_t::dropForLoss() {
 
 int sessionCore_t::onRawDatagram(const uint8_t* data, size_t size, const ENetAddress& from) {
     if (dropForLoss()) return 1;
+    for (uint16_t port : tuning.deafToPorts)
+        if (from.port == port) return 1;
     if (!sessionLooksLikeDatagram(data, size)) return 0;  // ENet's own
     sessionDatagram_t d;
     if (!sessionParseDatagram(data, size, d)) return 1;   // ours but malformed: dropped
@@ -205,17 +209,66 @@ void sessionCore_t::announce(sessionMember_t& mem) {
 
 void sessionCore_t::flushHeld(sessionMember_t& mem) {
     while (!mem.held.empty()) {
-        postReceive(mem.id, std::move(mem.held.front()));
+        if (postReceive(mem.id, std::move(mem.held.front())) == OVERFLOWED) overflowed.push_back(mem.id);
         mem.held.pop_front();
+    }
+    mem.heldBytes = 0;
+}
+
+void sessionCore_t::deliver(sessionMember_t& mem, const uint8_t* payload, size_t size, bool unsequenced) {
+    std::vector<uint8_t> bytes(payload, payload + size);
+    if (mem.announced) {
+        if (postReceive(mem.id, std::move(bytes), unsequenced) == OVERFLOWED) overflowed.push_back(mem.id);
+    } else if (mem.held.size() < tuning.queuedRecordsPerPlayer && mem.heldBytes + size <= tuning.queuedBytesPerPlayer) {
+        // Not announced yet: held within the same bounds as the queue it goes to.
+        mem.heldBytes += size;
+        mem.held.push_back(std::move(bytes));
+    } else if (!unsequenced) {
+        overflowed.push_back(mem.id);
     }
 }
 
-void sessionCore_t::deliver(sessionMember_t& mem, const uint8_t* payload, size_t size) {
-    std::vector<uint8_t> bytes(payload, payload + size);
-    if (mem.announced) {
-        postReceive(mem.id, std::move(bytes));
-    } else if (mem.held.size() < kMaxHeld) {
-        mem.held.push_back(std::move(bytes));
+void sessionCore_t::ejectMember(uint32_t id) {
+    sessionMember_t* mem = member(id);
+    if (!mem || mem->local || !mem->link) return;
+    sessionLink_t* link = mem->link;
+    onLinkLost(*link, SESSION_DESTROY_CONNECTION_LOST);
+    closeLink(*link, 0);
+}
+
+// A player that keeps its share of the dispatch queue full loses its connection: its reliable
+// records can no longer all be delivered.
+void sessionCore_t::ejectOverflowed() {
+    while (!overflowed.empty()) {
+        uint32_t id = overflowed.back();
+        overflowed.pop_back();
+        ejectMember(id);
+    }
+}
+
+void sessionCore_t::dropStalledHandshakes(int64_t now) {
+    if (!host) {
+        handshakes.clear();
+        return;
+    }
+    for (size_t i = 0; i < host->peerCount; ++i) {
+        ENetPeer* p = &host->peers[i];
+        const bool unfinished = !p->data && (p->state == ENET_PEER_STATE_ACKNOWLEDGING_CONNECT ||
+                                             p->state == ENET_PEER_STATE_CONNECTION_PENDING ||
+                                             p->state == ENET_PEER_STATE_CONNECTION_SUCCEEDED);
+        auto it = handshakes.find(p);
+        if (!unfinished) {
+            if (it != handshakes.end()) handshakes.erase(it);
+            continue;
+        }
+        if (it == handshakes.end() || it->second.first != p->connectID) {
+            handshakes[p] = {p->connectID, now};
+            continue;
+        }
+        if (now - it->second.second >= int64_t(tuning.silentLinkMs)) {
+            enet_peer_reset(p);
+            handshakes.erase(it);
+        }
     }
 }
 
@@ -245,7 +298,7 @@ void sessionCore_t::onEnetEvent(ENetEvent& ev) {
             auto l = std::make_unique<sessionLink_t>();
             l->peer = ev.peer;
             l->serial = nextSerial++;
-            l->deadlineMs = sessionNowMs() + tuning.joinTimeoutMs;
+            l->deadlineMs = sessionNowMs() + tuning.silentLinkMs;  // its first record comes at once
             ev.peer->data = l.get();
             links[ev.peer] = std::move(l);
             return;
@@ -292,6 +345,7 @@ void sessionCore_t::onRecord(sessionLink_t& link, const sessionRecord_t& rec, ui
         onJoinerRecord(link, rec);
         return;
     case sessionLink_t::JOINING:
+        if (rec.kind == REC_UNREACHABLE) return onUnreachable(link, rec);
         if (rec.kind == REC_JOIN_DONE) {
             link.role = sessionLink_t::MEMBER;
             if (sessionMember_t* mem = member(link.playerId)) {
@@ -301,18 +355,25 @@ void sessionCore_t::onRecord(sessionLink_t& link, const sessionRecord_t& rec, ui
             return;
         }
         if (rec.kind == REC_DATA) {
-            if (sessionMember_t* mem = member(link.playerId)) deliver(*mem, rec.payload, rec.payloadSize);
+            if (sessionMember_t* mem = member(link.playerId))
+                deliver(*mem, rec.payload, rec.payloadSize, channel != 0);
         }
         return;
     case sessionLink_t::MEMBER: {
         sessionMember_t* mem = member(link.playerId);
         if (!mem) return;
         if (rec.kind == REC_DATA) {
-            deliver(*mem, rec.payload, rec.payloadSize);
+            deliver(*mem, rec.payload, rec.payloadSize, channel != 0);
+            return;
+        }
+        if (rec.kind == REC_CHECK_ANSWER) {
+            if (isHost && mem->checkDeadlineMs != 0 && rec.id == mem->checkNumber) mem->checkDeadlineMs = 0;
             return;
         }
         if (link.playerId != hostId || isHost) return;  // session records are obeyed from the host only
-        if (rec.kind == REC_MEMBER) {
+        if (rec.kind == REC_CHECK) {
+            sendRecord(link, sessionCheckAnswer(rec.id));
+        } else if (rec.kind == REC_MEMBER) {
             onMemberNotice(rec);
         } else if (rec.kind == REC_MEMBER_LEFT) {
             if (rec.id != localId && rec.id != hostId) forgetMember(rec.id, SESSION_DESTROY_NORMAL);
@@ -411,6 +472,10 @@ void sessionCore_t::runTimers() {
         dropLink(p);
     }
     for (ENetPeer* p : released) links.erase(p);
+    dropStalledHandshakes(now);
+    ejectOverflowed();
+    runChecks(now);
+    reportUnreachable(now);
     if (connecting && now >= connecting->deadlineMs)
         failConnect(connecting->accepted ? SESSION_E_PLAYER_NOT_REACHABLE : SESSION_E_NO_RESPONSE);
     runEnums();
@@ -429,6 +494,7 @@ void sessionCore_t::serviceHost() {
         int r = enet_host_service(host, &ev, 0);
         if (r <= 0) break;
         onEnetEvent(ev);
+        ejectOverflowed();
         if (!host) return;
     }
 }

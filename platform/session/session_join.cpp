@@ -218,6 +218,7 @@ void sessionCore_t::onJoinerRecord(sessionLink_t& link, const sessionRecord_t& r
             to.port = mem.port;
             sessionLink_t* l = openLink(to, sessionLink_t::MESH_OUT, id);
             if (!l) return failConnect(SESSION_E_PLAYER_NOT_REACHABLE);
+            l->deadlineMs = sessionNowMs() + tuning.meshReportMs;
             mem.link = l;
         }
         checkJoinComplete();
@@ -317,5 +318,38 @@ void sessionCore_t::verifyMeshIn(sessionMember_t& mem) {
             flushHeld(mem);
         }
         return;
+    }
+}
+
+// ---- a player that a joiner cannot reach
+
+// The joiner's word alone removes nobody: the host asks the player to answer, and drops it only when
+// it does not answer the host either. A player that answers keeps its place; the joiner then fails
+// with "player not reachable" when its own time runs out.
+void sessionCore_t::onUnreachable(sessionLink_t& joiner, const sessionRecord_t& rec) {
+    if (!isHost || rec.id == localId || rec.id == joiner.playerId) return;
+    sessionMember_t* mem = member(rec.id);
+    if (!mem || !mem->link || mem->link->role != sessionLink_t::MEMBER || mem->checkDeadlineMs != 0) return;
+    mem->checkNumber = sessionAllocateId();
+    mem->checkDeadlineMs = sessionNowMs() + tuning.checkAnswerMs;
+    sendRecord(*mem->link, sessionCheck(mem->checkNumber));
+}
+
+void sessionCore_t::runChecks(int64_t now) {
+    if (!isHost) return;
+    std::vector<uint32_t> silent;
+    for (auto& [id, mem] : members)
+        if (mem.checkDeadlineMs != 0 && now >= mem.checkDeadlineMs) silent.push_back(id);
+    for (uint32_t id : silent) ejectMember(id);
+}
+
+void sessionCore_t::reportUnreachable(int64_t now) {
+    if (!connecting || !connecting->rosterDone) return;
+    sessionMember_t* hostMember = member(hostId);
+    if (!hostMember || !hostMember->link) return;
+    for (auto& [p, l] : links) {
+        if (l->role != sessionLink_t::MESH_OUT || l->deadlineMs == 0 || now < l->deadlineMs) continue;
+        l->deadlineMs = 0;
+        sendRecord(*hostMember->link, sessionUnreachable(l->playerId));
     }
 }

@@ -235,7 +235,7 @@ sessionResult_t sessionPeer_t::SendTo(sessionPlayerId_t id, const void* data, ui
     }
     if (loop) {
         const uint8_t* p = static_cast<const uint8_t*>(data);
-        c->postReceive(self, std::vector<uint8_t>(p, p + size));
+        c->post(c->receiveJob(self, std::vector<uint8_t>(p, p + size)));  // its own: no bound
     }
     if (remote) {
         sessionSend_t s;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Settings of the transport; defaults suit the game. Set them before Initialize.
 struct sessionTuning_t {
@@ -17,9 +18,24 @@ struct sessionTuning_t {
     uint32_t joinTimeoutMs = 10000;       // a whole Connect, links to every player included
     uint32_t leaveFlushMs = 2000;         // how long Close and TerminateSession wait for last messages
     size_t duplicatePeers = 16;           // connections accepted from one IP address
+    // A connection whose handshake does not finish, or that sends no first record, is dropped after this.
+    uint32_t silentLinkMs = 5000;
+    // A joiner without a link to an older player after meshReportMs asks the host to check that player;
+    // the host drops a player that does not answer its check within checkAnswerMs.
+    uint32_t meshReportMs = 3000;
+    uint32_t checkAnswerMs = 5000;
+    // Records of one player waiting for the message handler: unsequenced ones are dropped once half of
+    // either bound is used; a reliable one past a bound ends that player's connection.
+    size_t queuedRecordsPerPlayer = 4096;
+    size_t queuedBytesPerPlayer = 1u << 20;
+    // Enumeration answers to one source address: a burst, then so many a second.
+    uint32_t enumAnswerBurst = 32;
+    uint32_t enumAnswersPerSecond = 16;
     // Test hooks: the fraction of received datagrams the layer drops, and the seed of that draw.
     double receiveLoss = 0.0;
     uint32_t lossSeed = 1;
+    // Test hook: datagrams from these UDP ports are dropped as if that peer could not be reached.
+    std::vector<uint16_t> deafToPorts;
 };
 
 struct sessionCore_t;

@@ -21,6 +21,9 @@
 //   9 MEMBER_LEFT    id u32                                           (host -> members)
 //  10 TERMINATE      nothing                                          (host -> members)
 //  11 DATA           the application's payload, 1 to SESSION_MAX_PAYLOAD bytes
+//  12 UNREACHABLE    id u32 of a player                               (joiner -> host: no link to it yet)
+//  13 CHECK          number u32                                       (host -> member: answer me)
+//  14 CHECK_ANSWER   the number u32 of the check                      (member -> host)
 // A record has exactly the size its fields give (DATA: at least 2 bytes); anything else is refused.
 //
 // Datagrams outside ENet, on the same UDP socket (enumeration):
@@ -172,8 +175,13 @@ bool sessionParseRecord(const uint8_t* data, size_t size, sessionRecord_t& out) 
         break;
     case REC_MESH_WELCOME:
     case REC_MEMBER_LEFT:
+    case REC_UNREACHABLE:
         out.id = r.u32();
         if (out.id == 0) return false;
+        break;
+    case REC_CHECK:
+    case REC_CHECK_ANSWER:
+        out.id = r.u32();
         break;
     case REC_JOIN_DONE:
     case REC_TERMINATE:
@@ -253,6 +261,12 @@ sessionBytes_t sessionMeshWelcome(uint32_t id) { return writer_t(REC_MESH_WELCOM
 sessionBytes_t sessionSimpleRecord(sessionRecordKind_t kind) { return writer_t(kind).take(); }
 
 sessionBytes_t sessionMemberLeft(uint32_t id) { return writer_t(REC_MEMBER_LEFT).u32(id).take(); }
+
+sessionBytes_t sessionUnreachable(uint32_t id) { return writer_t(REC_UNREACHABLE).u32(id).take(); }
+
+sessionBytes_t sessionCheck(uint32_t nonce) { return writer_t(REC_CHECK).u32(nonce).take(); }
+
+sessionBytes_t sessionCheckAnswer(uint32_t nonce) { return writer_t(REC_CHECK_ANSWER).u32(nonce).take(); }
 
 sessionBytes_t sessionData(const void* payload, size_t size) { return writer_t(REC_DATA).raw(payload, size).take(); }
 

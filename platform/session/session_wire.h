@@ -9,7 +9,7 @@
 #include <vector>
 
 // Connect data of every ENet connection, and the first field of the first record on a link.
-constexpr uint32_t SESSION_WIRE_TOKEN = 0xB5E50001u;
+constexpr uint32_t SESSION_WIRE_TOKEN = 0xB5E50002u;
 
 enum sessionRecordKind_t : uint8_t {
     REC_JOIN_REQUEST = 1,
@@ -23,6 +23,9 @@ enum sessionRecordKind_t : uint8_t {
     REC_MEMBER_LEFT = 9,
     REC_TERMINATE = 10,
     REC_DATA = 11,
+    REC_UNREACHABLE = 12,
+    REC_CHECK = 13,
+    REC_CHECK_ANSWER = 14,
 };
 
 enum sessionDatagramKind_t : uint8_t {
@@ -35,7 +38,8 @@ struct sessionRecord_t {
     uint8_t kind = 0;
     uint32_t token = 0;
     sessionResult_t result = 0;
-    uint32_t id = 0;             // JOIN_ACCEPT: your id; MEMBER, MESH_HELLO, MESH_WELCOME, MEMBER_LEFT: that player
+    uint32_t id = 0;             // JOIN_ACCEPT: your id; MEMBER, MESH_HELLO, MESH_WELCOME, MEMBER_LEFT,
+                                 // UNREACHABLE: that player; CHECK, CHECK_ANSWER: the check's number
     uint32_t hostId = 0;
     uint32_t joinOrder = 0;
     uint32_t ipv4 = 0;           // network byte order, as ENet keeps it
@@ -77,6 +81,9 @@ sessionBytes_t sessionMeshHello(const sessionGuid_t& instance, uint32_t id);
 sessionBytes_t sessionMeshWelcome(uint32_t id);
 sessionBytes_t sessionSimpleRecord(sessionRecordKind_t kind);  // JOIN_DONE, TERMINATE
 sessionBytes_t sessionMemberLeft(uint32_t id);
+sessionBytes_t sessionUnreachable(uint32_t id);
+sessionBytes_t sessionCheck(uint32_t nonce);
+sessionBytes_t sessionCheckAnswer(uint32_t nonce);
 sessionBytes_t sessionData(const void* payload, size_t size);
 sessionBytes_t sessionEnumQuery(const sessionGuid_t& app, uint32_t enumId, uint32_t stamp);
 sessionBytes_t sessionEnumResponse(uint32_t enumId, uint32_t stamp, const sessionAppDesc_t& desc);

@@ -22,6 +22,41 @@ gridFace_t boxFace(fakeFaces_t& ids, size_t id, vec3d_t lo, vec3d_t hi, bool col
     return {ids[id], {lo, {hi.x, lo.y, lo.z}, hi, {lo.x, hi.y, hi.z}}, collidable};
 }
 
+// Every cell's list is exactly the collidable faces whose bounding box overlaps the cell grown by one
+// cell size on every side, in face order; returns the number of entries listed.
+long long expectBruteForceLists(const collGrid_t& grid, const std::vector<gridFace_t>& faces, const char* what)
+{
+    long long listed = 0;
+    for (int i = 0; i < grid.cellCountX; ++i)
+        for (int j = 0; j < grid.cellCountY; ++j)
+            for (int k = 0; k < grid.cellCountZ; ++k) {
+                const int index[3] = {i, j, k};
+                faceList_t expected;
+                for (const gridFace_t& face : faces) {
+                    if (!face.collidable)
+                        continue;
+                    bool overlaps = true;
+                    for (int a = 0; a < 3; ++a) {
+                        double lo = face.points[0][a], hi = lo;
+                        for (const vec3d_t& p : face.points) {
+                            lo = std::min(lo, p[a]);
+                            hi = std::max(hi, p[a]);
+                        }
+                        const double cellLo = grid.origin[a] + 100.0 * index[a] - 100;
+                        const double cellHi = grid.origin[a] + 100.0 * (index[a] + 1) + 100;
+                        overlaps = overlaps && lo <= cellHi && hi >= cellLo;
+                    }
+                    if (overlaps)
+                        expected.push_back(face.face);
+                }
+                EXPECT_EQ(grid.cell(i, j, k), expected) << what << " cell " << i << " " << j << " " << k;
+                if (::testing::Test::HasFailure())
+                    return listed;
+                listed += static_cast<long long>(expected.size());
+            }
+    return listed;
+}
+
 TEST(CollGrid, ListsEqualABruteForceOverlapList)
 {
     static fakeFaces_t ids;
@@ -39,36 +74,40 @@ TEST(CollGrid, ListsEqualABruteForceOverlapList)
                                                         std::floor(unit(rng) * 240) - 120, std::floor(unit(rng) * 60)}));
             faces.push_back(face);
         }
+        // Large faces too: a floor under the whole map, a wall across half of it.
+        if (round >= 2) {
+            faces.push_back(boxFace(ids, count, {-400, -100, -50}, {1100, 1000, -50}));
+            faces.push_back(boxFace(ids, count + 1, {350, -100, 0}, {350, 1000, 460}));
+        }
         const auto grid = buildCollGrid(faces, 100);
         ASSERT_TRUE(grid);
-        long long listed = 0;
-        for (int i = 0; i < grid->cellCountX; ++i)
-            for (int j = 0; j < grid->cellCountY; ++j)
-                for (int k = 0; k < grid->cellCountZ; ++k) {
-                    const int index[3] = {i, j, k};
-                    faceList_t expected;
-                    for (const gridFace_t& face : faces) {
-                        if (!face.collidable)
-                            continue;
-                        bool overlaps = true;
-                        for (int a = 0; a < 3; ++a) {
-                            double lo = face.points[0][a], hi = lo;
-                            for (const vec3d_t& p : face.points) {
-                                lo = std::min(lo, p[a]);
-                                hi = std::max(hi, p[a]);
-                            }
-                            const double cellLo = grid->origin[a] + 100.0 * index[a] - 100;
-                            const double cellHi = grid->origin[a] + 100.0 * (index[a] + 1) + 100;
-                            overlaps = overlaps && lo <= cellHi && hi >= cellLo;
-                        }
-                        if (overlaps)
-                            expected.push_back(face.face);
-                    }
-                    ASSERT_EQ(grid->cell(i, j, k), expected) << "round " << round << " cell " << i << " " << j << " " << k;
-                    listed += static_cast<long long>(expected.size());
-                }
-        EXPECT_GT(listed, 0);
+        const std::string what = "round " + std::to_string(round);
+        EXPECT_GT(expectBruteForceLists(*grid, faces, what.c_str()), 0);
     }
+}
+
+// A face spanning the whole map puts itself in every cell, but the cells share its one list: the
+// grid costs what its faces cost (a map face across the map made millions of lists).
+TEST(CollGrid, FaceSpanningTheWholeMapIsOneListSharedByEveryCell)
+{
+    static fakeFaces_t ids;
+    const std::vector<gridFace_t> across = {boxFace(ids, 0, {0, 0, 0}, {12700, 12700, 12700})};
+    const auto grid = buildCollGrid(across, 100);
+    ASSERT_TRUE(grid);
+    EXPECT_EQ(grid->cellCountX * grid->cellCountY * grid->cellCountZ, 128 * 128 * 128);
+    EXPECT_LE(grid->lists.size(), 2u);
+    EXPECT_EQ(*grid->cellAt(50, 50, 50), faceList_t{ids[0]});
+    EXPECT_EQ(*grid->cellAt(12650, 6000, 12699), faceList_t{ids[0]});
+
+    // With a small face and a wall the lists still follow the faces (a few where the wall and the
+    // small face end), and stay exact.
+    std::vector<gridFace_t> faces = {boxFace(ids, 0, {0, 0, 0}, {3000, 3000, 3000}),
+                                     boxFace(ids, 1, {100, 100, 100}, {150, 150, 150}),
+                                     boxFace(ids, 2, {2000, 0, 0}, {2000, 3000, 3000})};
+    const auto mixed = buildCollGrid(faces, 100);
+    ASSERT_TRUE(mixed);
+    EXPECT_LT(mixed->lists.size() * 20, mixed->cellLists.size());
+    expectBruteForceLists(*mixed, faces, "mixed");
 }
 
 TEST(CollGrid, CellCountsFollowTheMapExtent)

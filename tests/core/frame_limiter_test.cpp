@@ -84,21 +84,56 @@ TEST_F(FakeClock, FiveMsFrameSleepsToTheSixtiethOfASecond) {
     EXPECT_LE(sleep, 12);
 }
 
-TEST_F(FakeClock, LongPauseRestartsTheCountAtOneOnAWholeSecond) {
-    clock.now = int64_t(7000) * 1000;
+// A second that starts shortly before the 32-bit stamps wrap ends 1,000 ms after it began: the
+// count restarts on the first frame past it, never at once and never not at all.
+TEST_F(FakeClock, CountingSecondAcrossTheWrapLastsOneThousandMs) {
+    const int64_t startMs = (int64_t(1) << 32) - 300;
+    clock.now = startMs * 1000;
     frameLimiter_t limiter(60);
-    runFrames(clock, limiter, 20, 5);
-    uint32_t second = limiter.secondStart;
-    clock.advanceMs(3500);
-    limiter.countFrame();
-    EXPECT_EQ(limiter.framesThisSecond, 1);
-    EXPECT_EQ((limiter.secondStart - second) % 1000, 0u);
-    EXPECT_LE(limiter.lastNow - limiter.secondStart, 999u);
-    EXPECT_GE(limiter.secondStart - second, 3000u);
-    // A frame that ran late does not wait.
-    int64_t slept = clock.slept;
-    limiter.waitForNextFrame();
-    EXPECT_EQ(clock.slept, slept);
+    const uint32_t start = limiter.secondStart;
+    int counted = 0;
+    int restarts = 0;
+    for (int frame = 0; frame < 200; ++frame) {  // a little over three seconds
+        clock.advanceMs(5);
+        uint32_t before = limiter.secondStart;
+        limiter.countFrame();
+        uint32_t sinceStart = limiter.lastNow - start;
+        ASSERT_EQ(limiter.secondStart - start, 1000 * (sinceStart / 1000)) << "frame " << frame;
+        if (limiter.secondStart != before) {
+            ++restarts;
+            counted = 0;
+        }
+        ASSERT_EQ(limiter.framesThisSecond, ++counted) << "frame " << frame;
+        limiter.waitForNextFrame();
+    }
+    EXPECT_EQ(restarts, 3);
+}
+
+TEST_F(FakeClock, LongPauseRestartsTheCountAtOneOnAWholeSecond) {
+    const struct {
+        const char* name;
+        int64_t startMs;
+    } cases[] = {
+        {"pause within the 32-bit range", 7000},
+        {"pause across the 32-bit wrap", (int64_t(1) << 32) - 1500},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        clock.now = k.startMs * 1000;
+        frameLimiter_t limiter(60);
+        runFrames(clock, limiter, 20, 5);
+        uint32_t second = limiter.secondStart;
+        clock.advanceMs(3500);
+        limiter.countFrame();
+        EXPECT_EQ(limiter.framesThisSecond, 1);
+        EXPECT_EQ((limiter.secondStart - second) % 1000, 0u);
+        EXPECT_LE(limiter.lastNow - limiter.secondStart, 999u);
+        EXPECT_GE(limiter.secondStart - second, 3000u);
+        // A frame that ran late does not wait.
+        int64_t slept = clock.slept;
+        limiter.waitForNextFrame();
+        EXPECT_EQ(clock.slept, slept);
+    }
 }
 
 TEST_F(FakeClock, FrameTimeIsZeroThenSpansStartUpThenThePeriod) {

@@ -37,9 +37,10 @@ std::string run(const std::string& command) {
     return out;
 }
 
-// Dispatches messages until done() holds or about tries x 10 ms pass.
-template <class F> bool pumpUntil(GLWindow& w, F done, int tries = 500) {
-    for (int i = 0; i < tries && !done(); ++i) {
+// Dispatches messages until done() holds or timeoutMs pass (generous: the X server may be slow).
+template <class F> bool pumpUntil(GLWindow& w, F done, int timeoutMs = 60000) {
+    const int64_t end = nowMs() + timeoutMs;
+    while (nowMs() < end) {
         while (w.dispatchNextMessage()) {
         }
         if (done()) return true;
@@ -51,9 +52,10 @@ template <class F> bool pumpUntil(GLWindow& w, F done, int tries = 500) {
 // Sends an X input command until the window shows its effect: a window that has just been
 // mapped may miss the first events, and sending a press or a release again is harmless.
 template <class F> bool sendUntil(GLWindow& w, const std::string& command, F done) {
-    for (int attempt = 0; attempt < 10; ++attempt) {
+    const int64_t end = nowMs() + 60000;
+    while (nowMs() < end) {
         if (std::system(command.c_str()) != 0) return false;
-        if (pumpUntil(w, done, 50)) return true;
+        if (pumpUntil(w, done, 500)) return true;
     }
     return false;
 }
@@ -130,7 +132,7 @@ TEST_F(RealWindow, EscapeAndCloseQueueAQuitMessageThatEndsNothing) {
     EXPECT_TRUE(window.keyDown[VK_ESCAPE]);
     int quits = 0;
     windowMessage_t m;
-    for (int i = 0; i < 50 && quits < 2; ++i) {
+    for (const int64_t end = nowMs() + 60000; quits < 2 && nowMs() < end;) {
         while (window.window->peekMessage(m))
             if (m.message == WM_QUIT) ++quits;
         sleepMs(10);
@@ -178,8 +180,9 @@ TEST_F(RealWindow, HeldKeyRepeatsWithoutReleases) {
     ASSERT_TRUE(sendUntil(window, "xdotool keydown 40", [&] { return window.keyDown['D']; }));
     int downs = 0, ups = 0;
     windowMessage_t m;
-    auto count = [&](int ms) {
-        for (int i = 0; i < ms / 10; ++i) {
+    // Counts the messages until enough() holds (a minute at most).
+    auto countUntil = [&](auto enough) {
+        for (const int64_t end = nowMs() + 60000; !enough() && nowMs() < end;) {
             while (window.window->peekMessage(m)) {
                 if (m.message == WM_KEYDOWN && m.wParam == 'D') ++downs;
                 if (m.message == WM_KEYUP && m.wParam == 'D') ++ups;
@@ -187,9 +190,10 @@ TEST_F(RealWindow, HeldKeyRepeatsWithoutReleases) {
             sleepMs(10);
         }
     };
-    count(1200);
+    countUntil([&] { return downs >= 3 || ups > 0; });
+    EXPECT_GE(downs, 3) << "no repeats";
     EXPECT_EQ(ups, 0) << downs << " repeats";
     ASSERT_EQ(std::system("xdotool keyup 40"), 0);
-    count(300);
+    countUntil([&] { return ups > 0; });
     EXPECT_EQ(ups, 1);
 }

@@ -46,8 +46,12 @@ TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigt
     EXPECT_NE(info.find("Geometry: 400x300"), std::string::npos) << info;
 
     int64_t started = nowMs();
+    screenPixel_t seen;
+    // A frame with the cursor drawn: the frames run before anything is asked of the program.
+    ASSERT_TRUE(waitForCursorAt(p, id, 120, 80, seen)) << seen.r << " " << seen.g << " " << seen.b;
     run("xdotool key 9");  // Escape, by keycode
-    sleepMs(1000);
+    // The cursor drawn where the pointer went after Escape: the key was handled, and frames go on.
+    EXPECT_TRUE(waitForCursorAt(p, id, 300, 200, seen)) << seen.r << " " << seen.g << " " << seen.b;
     EXPECT_TRUE(p.running()) << "Escape ended the program";
     int status = p.stop(SIGTERM);
     int64_t ranMs = nowMs() - started + 10000;  // generous: the count also covers start-up
@@ -87,8 +91,7 @@ TEST_F(Program, WindowThatCannotOpenIsReportedAndTheProgramEnds) {
     // No display mode is 1000 x 700: full screen fails before any window opens.
     ASSERT_TRUE(writeBytes(dir.file("data/config.ini"), "[display]\n1000,700,24,60,0,false,true\n"));
     program_t p(dir.path(), programPath());
-    for (int i = 0; i < 1000 && p.running(); ++i) sleepMs(10);
-    ASSERT_FALSE(p.running()) << "still running";
+    ASSERT_TRUE(p.waitForExit(programDeadlineMs)) << "still running";
     ASSERT_TRUE(WIFEXITED(p.status)) << "status " << p.status;
     EXPECT_EQ(WEXITSTATUS(p.status), 1);
     std::string cerr;

@@ -3,7 +3,11 @@
 // game frame on bv_arena probed by pixels.
 #include <GL/gl.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/aplayer.h"
@@ -16,6 +20,8 @@
 #include "graphics/text_panel.h"
 #include "map/map_loading.h"
 #include "map/map_test_helpers.h"
+#include "network/game_session.h"
+#include "platform/session/session_address.h"
 #include "platform/clock.h"
 
 namespace {
@@ -60,6 +66,8 @@ protected:
         // The menus closed the ticker's backdrop before the game began.
         e->newsTicker->state = TICKER_STILL;
         e->newsTicker->slide = 0;
+        // The scoreboard shows for its first seconds; nobody called it up here.
+        e->scoreBoard->shownTime = 30;
     }
     void placeCamera(const vec3_t& eye, const vec3_t& target) { e->worldCamera = lookAt(eye, target); }
 };
@@ -112,20 +120,24 @@ TEST_F(EngineFrame, GameFrameRunsThePassInOrderWithSeparateLockSections) {
     startGame();
     placeCamera({-600, 0, 100}, {0, 0, 100});
     e->lastDuelCheckTick = tickCount() - 6000;  // the host's duel check is due
+    e->stateInterval = UINT32_MAX;              // the state message, timed, is tested on a fake clock
     frameTraceRecorder trace;
     e->frame();
+    e->stateInterval = 100;
+    // Every take of playersLock shows, a section's, a lock_guard's or a callee's: whatever reads a
+    // player does it inside one.
     const std::vector<std::string> expected = {
         "lock", "hud_t::update", "unlock", "updateCameraShake", "lock", "countDuelTeams", "unlock",
-        "handleCommandKeys", "downloadStep", "handlePlayerControls", "stepLocalPlayer", "lock",
-        "listPlayersForEffects", "unlock", "drawMap", "lock", "drawPlayerPass", "unlock", "drawEffects",
-        "drawViewModel", "playFootsteps", "fireLocalShot", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
-        "drawCrosshair", "drawInfoLine", "lock", "drawHud", "unlock", "lock", "scoreBoard_t::draw", "unlock",
-        "swapBuffers"};
+        "updateMoveSpeed", "lock", "unlock", "handleCommandKeys", "downloadStep", "handlePlayerControls",
+        "stepLocalPlayer", "lock", "unlock", "lock", "listPlayersForEffects", "unlock", "drawMap", "lock",
+        "drawPlayerPass", "unlock", "drawEffects", "drawViewModel", "lock", "unlock", "playFootsteps", "lock",
+        "unlock", "fireLocalShot", "lock", "unlock", "takeAndCaptureFlags", "lock", "unlock", "drawOverlay",
+        "drawCrosshair", "lock", "unlock", "drawInfoLine", "lock", "drawHud", "unlock", "lock",
+        "scoreBoard_t::draw", "unlock", "swapBuffers"};
     EXPECT_EQ(untimed(trace.steps()), expected);
     int sections = 0;
     EXPECT_TRUE(sectionsNeverNest(trace.steps(), &sections));
-    // All but the dead player's section, which the local player's step takes when dead.
-    EXPECT_EQ(sections, 7);
+    EXPECT_EQ(sections, 13);
     EXPECT_FALSE(e->cameraOutside);
 }
 
@@ -297,9 +309,8 @@ TEST_F(OverlayWidgets, EachScreenShowsItsPanelsAndBoxesAndTheGameShowsNone) {
         {SCREEN_HOME, false, {0, 2}, {}},
         {444, false, {0, 2}, {0, 1}},
         {555, false, {0, 2}, {2, 3, 4}},
-        {151, false, {0, 5, 6, 7, 8, 9, 17}, {5, 6}},
-        {110, false, {0, 4}, {}},
-        {110, true, {0, 4}, {10}},  // the join password only for a private game
+        {151, false, {0, 5, 6, 7, 9, 17}, {5, 6}},  // free-for-all: no friendly-fire choice, no damage label
+        {110, false, {0, 4}, {}},  // the join password shows once a private game is listed (session rows)
         {990, false, {0, 2}, {7, 8}},
         {2, false, {0, 3, 15}, {}},
     };
@@ -317,6 +328,37 @@ TEST_F(OverlayWidgets, EachScreenShowsItsPanelsAndBoxesAndTheGameShowsNone) {
     e->frame();
     EXPECT_TRUE(shownPanels().empty());
     EXPECT_TRUE(shownBoxes().empty());
+}
+
+TEST_F(OverlayWidgets, JoinPasswordFollowsTheSessionsFoundWhileTheListScreenDraws) {
+    // The enumeration's answers arrive on the session's thread while the frames draw the list.
+    sessionAddress_t from, device;
+    from.SetSP(sessionSpUdp);
+    from.AddComponent(SESSION_KEY_HOSTNAME, "127.0.0.1");
+    device.SetSP(sessionSpUdp);
+    sessionAppDesc_t desc;
+    desc.instanceGuid = sessionGuid_t::random();
+    desc.sessionName = "partie";
+    e->screenState.store(110);
+    e->sessionListExpiry = 60000;  // the list screen expires what it has not heard of lately
+    std::atomic<int> answers{0};
+    std::atomic<bool> stop{false};
+    std::thread dispatch([&] {
+        for (int n = 0; !stop.load() || n % 2 == 1; ++n) {  // ends after a private session (n odd)
+            sessionAppDesc_t d = desc;
+            d.flags = n % 2 ? SESSION_FLAG_REQUIRE_PASSWORD : 0;
+            sessionMsgEnumHostsResponse_t m{&d, &from, &device, 12, nullptr};
+            handleDplayMessage(e, SESSION_MSG_ENUM_HOSTS_RESPONSE, &m);
+            answers.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    for (int i = 0; i < 20 || answers.load() < 20; ++i) e->frame();
+    stop.store(true);
+    dispatch.join();
+    e->frame();
+    EXPECT_EQ(shownBoxes(), std::vector<int>{10}) << "the last session found is private";
+    freeSessionList(*e);
 }
 
 TEST_F(OverlayWidgets, FocusFollowsInputFocusAndAClickedArrow) {

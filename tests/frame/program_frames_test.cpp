@@ -31,14 +31,6 @@ protected:
         readWholeFile(dir.file("cerr.txt"), text);
         return text;
     }
-    // Whether the pixel at (px, py) of the window turns red within a few seconds.
-    static bool turnsRed(const std::string& id, int px, int py, screenPixel_t& seen) {
-        for (int i = 0; i < 100; ++i) {
-            if (readWindowPixel(id, px, py, seen) && seen.r > 200 && seen.g < 40 && seen.b < 40) return true;
-            sleepMs(50);
-        }
-        return false;
-    }
     privateDisplay x;
     tempDir dir;
 };
@@ -49,11 +41,8 @@ TEST_F(ProgramFrames, HomeScreenDrawsTheRedCursorWherethePointerIs) {
     const std::string id = waitForWindow(p);
     ASSERT_FALSE(id.empty()) << "no window";
     for (const auto& at : {std::pair{120, 80}, std::pair{300, 200}}) {
-        runCommand("xdotool mousemove --window " + id + " " + std::to_string(at.first) + " " +
-                   std::to_string(at.second));
         screenPixel_t tip, away;
-        // Inside the triangle below and right of the pointer (window rows go down).
-        EXPECT_TRUE(turnsRed(id, at.first + 6, at.second + 9, tip))
+        EXPECT_TRUE(waitForCursorAt(p, id, at.first, at.second, tip))
             << at.first << "," << at.second << ": " << tip.r << " " << tip.g << " " << tip.b;
         ASSERT_TRUE(readWindowPixel(id, at.first - 20, at.second - 20, away));
         EXPECT_LT(away.r, 100) << "the cursor is small";
@@ -67,8 +56,11 @@ TEST_F(ProgramFrames, HomeScreenDrawsTheRedCursorWherethePointerIs) {
 TEST_F(ProgramFrames, MissingPicturesModelsAndSoundsLeaveItRunning) {
     makeTree({"img/splash.png", "img/jeep1.bmp", "img/background.png", "model", "weapons", "sound"});
     program_t p(dir.path(), programPath());
-    ASSERT_FALSE(waitForWindow(p).empty()) << "no window: " << cerrText();
-    sleepMs(1500);
+    const std::string id = waitForWindow(p);
+    ASSERT_FALSE(id.empty()) << "no window: " << cerrText();
+    // Frames drawn with all of them missing: the home screen's cursor follows the pointer.
+    screenPixel_t tip;
+    EXPECT_TRUE(waitForCursorAt(p, id, 200, 150, tip)) << cerrText();
     EXPECT_TRUE(p.running()) << cerrText();
     const int status = p.stop(SIGTERM);
     ASSERT_TRUE(WIFEXITED(status));
@@ -79,7 +71,7 @@ TEST_F(ProgramFrames, MissingPicturesModelsAndSoundsLeaveItRunning) {
 TEST_F(ProgramFrames, MissingFontIsReportedInCerrAndEndsTheProgramWithStatusZero) {
     makeTree({"polices/rexlia free.ttf"});
     program_t p(dir.path(), programPath());
-    ASSERT_TRUE(p.waitForExit(15000)) << "still running";
+    ASSERT_TRUE(p.waitForExit(programDeadlineMs)) << "still running";
     ASSERT_TRUE(WIFEXITED(p.status)) << p.status;
     EXPECT_EQ(WEXITSTATUS(p.status), 0);
     const std::string text = cerrText();

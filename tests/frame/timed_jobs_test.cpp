@@ -2,23 +2,47 @@
 // duel check, the chat status, the round countdown, suicide, the grade announcement and the storm.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
+#include "graphics/draw2d.h"
 #include "core/teams.h"
 #include "core/frame_limiter.h"
 #include "core/random.h"
 #include "frame_trace_recorder.h"
 #include "graphics/chat_box.h"
 #include "network/game_message_senders.h"
+#include "network/game_messages.h"
 #include "platform/clock.h"
 
 namespace {
 
+// Keeps every record sent.
+class recordingSender_t : public gameSender_t {
+public:
+    std::vector<std::vector<uint8_t>> sent;
+    void sendTo(sessionPlayerId_t, std::span<const uint8_t> bytes, bool, uint32_t, uint32_t) override {
+        sent.emplace_back(bytes.begin(), bytes.end());
+    }
+};
+
+// A fake clock that can run something at its next reading, as another thread would at that moment.
+class hookedClock_t : public fakeClock_t {
+public:
+    std::function<void()> atNextRead;
+    int64_t micros() override {
+        if (atNextRead) std::exchange(atNextRead, nullptr)();
+        return now;
+    }
+};
+
 class TimedJobs : public ::testing::Test {
 protected:
     void SetUp() override {
+        dropPlayers();
         clock.now = 1'000'000'000;  // any start: the jobs read differences only
         setClockSource(&clock);
         e = std::make_unique<Engine>();
@@ -26,9 +50,29 @@ protected:
         e->menuMode = true;
     }
     void TearDown() override {
+        dropPlayers();
         e.reset();
         setClockSource(nullptr);
         setGameRandSource({});
+    }
+    // The local player, alone in the session, alive.
+    Aplayer& addLocalPlayer() {
+        auto* me = new Aplayer;
+        me->isLocal = true;
+        me->ready = true;
+        me->dead = false;
+        me->dpnid = 1;
+        e->localDpnid = 1;
+        e->localIndex = int(e->players.size());
+        e->players.push_back(me);
+        interlockedIncrement(e->playerCount);
+        return *me;
+    }
+    void dropPlayers() {
+        if (!e) return;
+        for (Aplayer* p : e->players) delete p;
+        e->players.clear();
+        e->playerCount.store(0);
     }
     // One frame's timed jobs after ms of fake time.
     void jobsAfter(double ms) {
@@ -53,7 +97,7 @@ protected:
         return hits;
     }
 
-    fakeClock_t clock;
+    hookedClock_t clock;
     std::unique_ptr<Engine> e;
     frameTraceRecorder trace;
 };
@@ -62,20 +106,77 @@ TEST_F(TimedJobs, PlayerStateGoesOutAfterMoreThanTheIntervalOnlyWhilePlaying) {
     struct row_t {
         int screen;
         bool menus;
+        bool localRecord;
         double frameMs;
         std::vector<int> frames;
     } rows[] = {
-        {51, false, 1000.0 / 60, {1, 8, 15, 22}},  // the first at once (stamp 0), then every seventh
-        {64, false, 10, {1, 12, 23}},              // 100 ms is not enough: 110 is
-        {51, true, 1000.0 / 60, {}},               // in the menus of a hosted game
-        {SCREEN_HOME, false, 1000.0 / 60, {}},     // not in a game
+        {51, false, true, 1000.0 / 60, {1, 8, 15, 22}},  // the first at once (stamp 0), then every seventh
+        {64, false, true, 10, {1, 12, 23}},              // 100 ms is not enough: 110 is
+        {51, true, true, 1000.0 / 60, {}},               // in the menus of a hosted game
+        {SCREEN_HOME, false, true, 1000.0 / 60, {}},     // not in a game
+        {51, false, false, 1000.0 / 60, {}},             // no local record yet: nothing to send
     };
     for (const row_t& r : rows) {
         SetUp();
+        recordingSender_t sender;
+        e->netSender = &sender;
+        if (r.localRecord) addLocalPlayer();
         e->screenState.store(r.screen);
         e->menuMode = r.menus;
-        EXPECT_EQ(framesWith("sendNetPlayerState", 28, r.frameMs), r.frames) << "screen " << r.screen;
+        std::vector<int> frames;
+        for (int i = 1; i <= 28; ++i) {
+            sender.sent.clear();
+            jobsAfter(r.frameMs);
+            if (!sender.sent.empty()) frames.push_back(i);
+        }
+        EXPECT_EQ(frames, r.frames) << "screen " << r.screen;
+        e->netSender = nullptr;
     }
+}
+
+TEST_F(TimedJobs, PlayerStateCarriesTheLocalPlayerAndWrapsItsAnglesInPlace) {
+    recordingSender_t sender;
+    e->netSender = &sender;
+    Aplayer& me = addLocalPlayer();  // alone in the session: the state still goes out
+    me.position = vec3_t(11, 22, 33);
+    me.team = TEAM_TERRO;
+    me.outfit = 9;
+    me.weapon = 4;
+    me.deaths = 3;
+    me.running = true;
+    me.onGround = false;
+    me.angles[1] = -10;
+    me.angles[2] = 370;
+    me.bodyModel.headPitch = 10;
+    me.bodyModel.frameA = 12.7f;
+    me.bodyModel.sequenceB = 6;
+    e->screenState.store(64);
+    e->menuMode = false;
+    jobsAfter(16);
+    ASSERT_EQ(sender.sent.size(), 1u);
+    netPlayerState_t sent;
+    ASSERT_EQ(decodeNetMessage(sender.sent[0].data(), sender.sent[0].size(), sent), NET_ACCEPTED);
+    EXPECT_EQ(sent.flags, NET_STATE_ALIVE | NET_STATE_AIRBORNE | NET_STATE_RUNNING | NET_STATE_FORWARD | NET_STATE_TERRO);
+    EXPECT_EQ(sent.yaw, 248) << "-10 degrees goes out as 350";
+    EXPECT_EQ(sent.roll, 7) << "370 degrees goes out as 10";
+    EXPECT_EQ(sent.headPitch, encodeHeadPitch(10));
+    EXPECT_FLOAT_EQ(sent.position.y, 22);
+    EXPECT_EQ(sent.tick, tickCount());
+    EXPECT_EQ(sent.frameA, 12);
+    EXPECT_EQ(sent.sequenceB, 6);
+    EXPECT_EQ(sent.deaths, 3);
+    EXPECT_EQ(sent.weapon, 4);
+    EXPECT_EQ(sent.outfit, 9);
+    EXPECT_FLOAT_EQ(me.angles[1], 350) << "the local angles are wrapped in place";
+    EXPECT_FLOAT_EQ(me.angles[2], 10);
+    // Dead, the record says so; the next goes out once more than the interval has passed.
+    me.dead = true;
+    jobsAfter(100);
+    EXPECT_EQ(sender.sent.size(), 1u);
+    jobsAfter(1);
+    ASSERT_EQ(sender.sent.size(), 2u);
+    EXPECT_EQ(sender.sent[1][1] & NET_STATE_ALIVE, 0);
+    e->netSender = nullptr;
 }
 
 TEST_F(TimedJobs, HostChecksTheDuelEveryFiveSecondsOnlyWhenHostingADuel) {
@@ -107,10 +208,10 @@ TEST_F(TimedJobs, DuelRoundIsSettledFromTheLivingPlayersOfEachTeam) {
     } rows[] = {
         {{3, 3, 0, 0}, {}},                                   // only GIGN, all living: nothing
         {{2, 0, 0, 0}, {}},                                   // only GIGN, all dead: nothing
-        {{2, 1, 1, 0}, {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer"}},
-        {{2, 0, 2, 1}, {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer"}},
-        {{1, 0, 1, 0},
-         {"GAMEEVENT_TERRO_WINS", "GAMEEVENT_GIGN_WINS", "clearEffects", "respawnPlayer"}},  // both wiped out
+        {{2, 1, 1, 0}, {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "lock", "respawnPlayer", "unlock"}},
+        {{2, 0, 2, 1}, {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "lock", "respawnPlayer", "unlock"}},
+        {{1, 0, 1, 0},  // both wiped out
+         {"GAMEEVENT_TERRO_WINS", "GAMEEVENT_GIGN_WINS", "clearEffects", "lock", "respawnPlayer", "unlock"}},
         {{2, 1, 2, 1}, {}},                                   // both still fighting
         {{0, 0, 0, 0}, {}},
     };
@@ -175,16 +276,53 @@ TEST_F(TimedJobs, HostDoesNotAskForTheFlags) {
     EXPECT_EQ(e->roundPhase, 1);
 }
 
-TEST_F(TimedJobs, SuicideKillsTheLocalPlayerAfterMoreThanFiveSeconds) {
+TEST_F(TimedJobs, SuicideKillsTheLocalPlayerAfterMoreThanFiveSecondsUnderThePlayersLock) {
+    Aplayer& me = addLocalPlayer();
+    me.velocity = vec3_t(5, 0, 0);
+    bool lockHeldAtDeath = false;
+    // The death picks whom the camera follows: a draw, made while the player dies.
+    setGameRandSource([&] {
+        lockHeldAtDeath = e->playersLock.heldByThisThread();
+        return 0;
+    });
     e->suicidePending = true;
-    EXPECT_EQ(framesWith("killLocalPlayer", 14, 500), (std::vector<int>{11}));
+    for (int i = 1; i <= 10; ++i) jobsAfter(500);
+    EXPECT_FALSE(me.dead) << "five seconds are not more than five";
+    jobsAfter(500);
+    EXPECT_TRUE(me.dead);
+    EXPECT_TRUE(lockHeldAtDeath);
+    EXPECT_FLOAT_EQ(e->respawnDelay, 5);
+    EXPECT_FLOAT_EQ(me.velocity.x, 0);
     EXPECT_FALSE(e->suicidePending);
     EXPECT_EQ(e->suicideTimer, 0);
+    me.dead = false;
+    jobsAfter(6000);
+    EXPECT_FALSE(me.dead) << "once";
+}
+
+TEST_F(TimedJobs, DuelDeathDuringTheCountdownHoldsTheRound) {
+    // The death arrives on the dispatch thread just as the countdown reads the clock to end.
+    Aplayer& me = addLocalPlayer();
+    e->modeDuel = true;
+    e->roundPhase = 1;
+    e->roundStart = tickCount() - 3500;
+    clock.atNextRead = [&] {
+        std::lock_guard<criticalSection_t> hold(e->playersLock);
+        e->onLocalPlayerKilled();
+    };
+    e->runRoundCountdown();
+    EXPECT_TRUE(me.dead);
+    EXPECT_EQ(e->roundPhase.load(), -2) << "the round stays held after the duel death";
 }
 
 TEST_F(TimedJobs, GradeRiseBlinksTheAnnouncementFiveTimesThenEmptiesTheBox) {
     e->centreChatBox = new Cchat(0, 0, 6, nullptr);
-    e->hud = new hud_t;
+    {
+        drawRecorder_t noWindow;  // the pictures' sizes only: no GL context here
+        setDrawRecorder(&noWindow);
+        e->hud = new hud_t;
+        setDrawRecorder(nullptr);
+    }
     e->account = new account_t;
     e->account->gradeId = 4;
     e->account->gradeChanged = 1;
@@ -249,15 +387,6 @@ TEST_F(TimedJobs, StormStrikesAboutOnceInTenSecondsAndFlashesInItsWindows) {
 
 namespace {
 
-// Keeps every record sent.
-class recordingSender_t : public gameSender_t {
-public:
-    std::vector<std::vector<uint8_t>> sent;
-    void sendTo(sessionPlayerId_t, std::span<const uint8_t> bytes, bool, uint32_t, uint32_t) override {
-        sent.emplace_back(bytes.begin(), bytes.end());
-    }
-};
-
 TEST(DuelCount, LivingPlayersOfEachTeamDecideTheRound) {
     auto e = std::make_unique<Engine>();
     recordingSender_t sender;
@@ -275,10 +404,10 @@ TEST(DuelCount, LivingPlayersOfEachTeamDecideTheRound) {
         {{{TEAM_GIGN, false, 1}, {TEAM_GIGN, false, 2}}, {}},
         // One dead TERRO as the only TERRO: GIGN wins.
         {{{TEAM_GIGN, false, 1}, {TEAM_TERRO, true, 8}},
-         {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "respawnPlayer"}},
+         {"GAMEEVENT_GIGN_WINS", "clear marks and projectiles", "lock", "respawnPlayer", "unlock"}},
         // Outfit 29 does not count as living.
         {{{TEAM_GIGN, false, 29}, {TEAM_TERRO, false, 8}},
-         {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "respawnPlayer"}},
+         {"GAMEEVENT_TERRO_WINS", "clear marks and projectiles", "lock", "respawnPlayer", "unlock"}},
     };
     frameTraceRecorder trace;
     for (const row_t& r : rows) {

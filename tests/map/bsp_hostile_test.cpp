@@ -39,6 +39,12 @@ std::string refusal(const std::string& bytes) {
 
 TEST(BspHostile, BrokenFieldsAreRefusedWithTheirReason) {
     ASSERT_EQ(refusal(testbed()), "accepted");
+    {
+        // The rows at the end of the surfedges rely on a face whose last edge is the lump's last.
+        bsp_file_t bsp(bytesOf(testbed()), testbed().size());
+        ASSERT_GT(bsp.faces.size(), 309u);
+        ASSERT_EQ(size_t(bsp.faces[309].firstedge) + bsp.faces[309].numedges, bsp.surfedges.size());
+    }
     const hostileCase_t cases[] = {
         {"header cut", [](std::string& b) { b.resize(100); }, "bsp_file_t ctor: fread(header)"},
         {"negative lump length", [](std::string& b) { putInt(b, 8 + 8 * LUMP_FACES, -20); }, "negative"},
@@ -52,6 +58,11 @@ TEST(BspHostile, BrokenFieldsAreRefusedWithTheirReason) {
         {"face texinfo", [](std::string& b) { putShort(b, recordAt(b, LUMP_FACES, 3, 20) + 10, 32); }, "face 3: texinfo"},
         {"face edges past surfedges",
          [](std::string& b) { putInt(b, recordAt(b, LUMP_FACES, 9, 20) + 4, 1390); }, "face 9: firstedge"},
+        // Face 309 ends on the last surfedge (checked above): one edge further is past the lump.
+        {"face one edge past the last surfedge",
+         [](std::string& b) { putInt(b, recordAt(b, LUMP_FACES, 309, 20) + 4, 1388); }, "face 309: firstedge"},
+        {"face one edge longer than the last surfedge allows",
+         [](std::string& b) { putShort(b, recordAt(b, LUMP_FACES, 309, 20) + 8, 5); }, "face 309: firstedge"},
         {"face negative firstedge", [](std::string& b) { putInt(b, recordAt(b, LUMP_FACES, 9, 20) + 4, -1); },
          "face 9: firstedge"},
         {"face of two edges", [](std::string& b) { putShort(b, recordAt(b, LUMP_FACES, 0, 20) + 8, 2); }, "face 0: 2 edges"},

@@ -116,4 +116,21 @@ TEST(MapEntities, UnreadableRenderValuesKeepTheLastOnesRead) {
     EXPECT_FLOAT_EQ(w->blendedBrushEntities[1].renderamt, 0.2f);
 }
 
+TEST(MapEntities, UnreadableRendermodeTakesThePreviousEntitysEvenWhenItHadNone) {
+    // The middle entity has no rendermode (0): the unreadable one after it takes 0, not the 5 read
+    // before; the renderamt still takes the last one read.
+    auto w = worldWithEntities(
+        "{ classname func_wall model *0 rendermode 5 renderamt 51 } "
+        "{ classname func_wall model *0 } "
+        "{ classname func_wall model *0 rendermode x renderamt y }");
+    ASSERT_EQ(w->blendedBrushEntities.size(), 1u);
+    ASSERT_EQ(w->solidBrushEntities.size(), 2u);
+    EXPECT_EQ(w->solidBrushEntities[1].rendermode, 0);
+    EXPECT_FLOAT_EQ(w->solidBrushEntities[1].renderamt, 0.2f);
+    // The first entity's unreadable rendermode is 0.
+    auto first = worldWithEntities("{ classname func_wall model *0 rendermode x }");
+    ASSERT_EQ(first->solidBrushEntities.size(), 1u);
+    EXPECT_EQ(first->solidBrushEntities[0].rendermode, 0);
+}
+
 }  // namespace

@@ -131,7 +131,12 @@ TEST(gameMessageRefusal, playerStateSequencesAreBoundedByTheModel) {
     m.sequenceA = 0;
     m.sequenceB = 10;
     EXPECT_EQ(validatePlayerState(m, 10, std::nullopt), NET_REFUSED_OUT_OF_RANGE);
-    EXPECT_EQ(validatePlayerState(m, 0, std::nullopt), NET_REFUSED_OUT_OF_RANGE);  // a model without sequences
+    // A model that did not load has no sequences: it poses sequence 0, and the record still counts.
+    EXPECT_EQ(validatePlayerState(m, 0, std::nullopt), NET_ACCEPTED);
+    m.tick = 1000;
+    EXPECT_EQ(validatePlayerState(m, 0, 900u), NET_ACCEPTED);
+    m.tick = 800;
+    EXPECT_EQ(validatePlayerState(m, 0, 900u), NET_REFUSED_TICK_BACKWARDS) << "the tick is still checked";
 }
 
 TEST(gameMessageRefusal, ticksGoingBackwardsAreRefusedAcrossTheWrap) {

@@ -316,6 +316,8 @@ TEST(StudioRefusal, MutatedFilesAreRefusedWithAMessage) {
         {"bone table past the end", [](std::string& b) { put32(b, 144, int(b.size()) - 100); }, "bone table"},
         {"negative table offset", [](std::string& b) { put32(b, 160, -4); }, "hit-box table"},
         {"parent after child", [&](std::string& b) { put32(b, table(144) + 32, 1); }, "parent 1"},
+        // The parent walk would never end on it.
+        {"bone its own parent", [&](std::string& b) { put32(b, table(144) + 112 + 32, 1); }, "bone 1 has parent 1"},
         {"parent out of range", [&](std::string& b) { put32(b, table(144) + 112 + 32, 7); }, "parent 7"},
         {"bone names a controller", [&](std::string& b) { put32(b, table(144) + 40, 0); }, "controller 0"},
         {"too many hit boxes", [](std::string& b) { put32(b, 156, 31); }, "31 hit boxes"},

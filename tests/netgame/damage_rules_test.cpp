@@ -1,5 +1,8 @@
 // damage_rules_test.cpp - damage, death, frags, the team-kill penalty and the followed player on a fake session.
+#include <cmath>
 #include <cstring>
+
+#include "core/damage.h"
 
 #include "core/hit_scan.h"
 #include "core/random.h"
@@ -75,6 +78,43 @@ TEST_F(damageRules, lethalDamageAnnouncesTheKillerAndStartsTheLocalDeath) {
     // A second lethal hit on the dead player announces nothing more.
     receive(2, damageTo(1, 1000));
     EXPECT_EQ(sender.ofKind(NETMSG_DEATH).size(), 1u);
+}
+
+TEST_F(damageRules, shooterStandingAtTheVictimsPointPushesNothing) {
+    player(2).position = local().position = vec3_t(40, 50, 60);
+    receive(2, damageTo(1, 30));
+    EXPECT_EQ(local().health, 70);
+    EXPECT_FLOAT_EQ(vec3Length(local().knockback), 0);
+    receive(2, damageTo(1, 1000));
+    ASSERT_TRUE(local().dead);
+    EXPECT_FLOAT_EQ(vec3Length(local().velocity), 0) << "no direction, no death push";
+    // Straight above, the push is the formula's: upwards only.
+    local().dead = false;
+    local().health = 100;
+    player(2).position = vec3_t(40, 50, 200);
+    receive(2, damageTo(1, 1000));
+    EXPECT_FLOAT_EQ(local().velocity.x, 0);
+    EXPECT_FLOAT_EQ(local().velocity.z, 1);
+}
+
+TEST(damageIndicator, AngleOfTheHorizontalDirectionToTheSource) {
+    const float pi = float(M_PI);
+    struct row_t {
+        vec3_t source;
+        float angle;
+    } rows[] = {
+        {{10, 0, 0}, 0},            // ahead on +x
+        {{0, 10, 0}, pi / 2},       // +y
+        {{0, -10, 5}, -pi / 2},     // -y: negative
+        {{-10, 0, 0}, pi},
+        {{3, 3, -40}, pi / 4},      // height does not count
+        {{0, 0, 80}, 0},            // straight above: no horizontal direction
+        {{0, 0, 0}, 0},             // at the victim's point
+    };
+    for (const row_t& r : rows)
+        EXPECT_NEAR(damageIndicatorAngle(vec3_t(0, 0, 0), r.source), r.angle, 1e-5)
+            << r.source.x << " " << r.source.y << " " << r.source.z;
+    EXPECT_NEAR(damageIndicatorAngle(vec3_t(100, 100, 0), vec3_t(100, 90, 0)), -pi / 2, 1e-5);
 }
 
 TEST_F(damageRules, damageForAnotherLifeOrAnotherPlayerChangesNothing) {
@@ -206,7 +246,16 @@ TEST_F(damageRules, localDeathsSetTheirRespawnDelayAndTheRoundOrFlag) {
         e->modeCtf = r.ctf;
         e->modeDuel = r.duel;
         e->roundPhase = 0;
+        e->respawnDelay = 0;
+        // The death draws whom the camera follows once the player is dead: by then the wait is set, so
+        // that no frame can see the player dead with no wait and respawn it at once.
+        float delaySeenDead = -1;
+        setGameRandSource([&] {
+            if (local().dead) delaySeenDead = e->respawnDelay;
+            return 0;
+        });
         (e.get()->*r.death)();
+        EXPECT_FLOAT_EQ(delaySeenDead, r.delay) << r.what;
         EXPECT_TRUE(local().dead) << r.what;
         EXPECT_FLOAT_EQ(local().velocity.x, r.velocityAfter) << r.what;
         EXPECT_FLOAT_EQ(e->respawnDelay, r.delay) << r.what;

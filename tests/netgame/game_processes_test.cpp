@@ -1,6 +1,7 @@
 // game_processes_test.cpp - three game processes on loopback: this program runs again as the host and
-// two joiners, which find the game by enumeration, load its map in a hidden GL window, chat, send their
-// state, kill, migrate and leave. The processes meet through marker files in a temporary folder.
+// two joiners, which find the game by enumeration, load its map in a hidden GL window and run the
+// game's frames, whose player-state messages the others follow; they chat, kill, migrate and leave.
+// The processes meet through marker files in a temporary folder.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -11,13 +12,16 @@
 #include <fstream>
 
 #include "core/player_lookup.h"
+#include "core/teams.h"
 #include "gl_test_context.h"
 #include "loopback_game.h"
 #include "map/gl_state.h"
 #include "map/map_loading.h"
 #include "map/world.h"
+#include "platform/sdl_libraries.h"
 
 extern char** environ;
+#include "process_meeting.h"
 
 namespace {
 
@@ -28,6 +32,9 @@ fs::path meetingDir() { return fs::path(std::getenv("BV_NETGAME_DIR")); }
 void mark(const std::string& name, const std::string& text = "") { std::ofstream(meetingDir() / name) << text; }
 bool marked(const std::string& name) { return fs::exists(meetingDir() / name); }
 bool waitMark(const std::string& name) { return waitUntil([&] { return marked(name); }, 60000); }
+
+// The outfit the host wears: a TERRO one, which only its state record tells the others.
+constexpr int HOST_OUTFIT = 9;
 
 bool hasRecordWith(loopbackGame_t& g, const std::function<bool(Engine&, Aplayer&)>& test) {
     return g.locked([&](Engine& e) {
@@ -42,6 +49,7 @@ struct mapWindow_t {
     glTestContext gl;
     mapWindow_t() {
         if (gl.ok()) applyFixedGlState();
+        startBitmapFonts();  // the frames draw the names over the other players
     }
     ~mapWindow_t() { world.unloadMap(); }
 };
@@ -65,10 +73,92 @@ void expectArenaLoaded() {
     EXPECT_EQ(world.spawnsFfa.size(), 6u);
 }
 
+// The game's own frames, as the message loop runs them, until done or the time is out. Everything
+// a process sends of its player's state, it sends from these frames.
+bool framesUntil(loopbackGame_t& g, const std::function<bool()>& done, int timeoutMs = 60000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < end) {
+        g.e->frame();
+        if (done()) return true;
+    }
+    return done();
+}
+bool framesUntilMark(loopbackGame_t& g, const std::string& name) {
+    return framesUntil(g, [&] { return marked(name); });
+}
+
+vec3_t localPosition(loopbackGame_t& g) {
+    return g.locked([](Engine& e) { return e.localPlayer() ? e.localPlayer()->position : vec3_t(); });
+}
+
+// Puts the living local player on its feet at a point (as a respawn does) and runs frames until it
+// stands still there; gives where it stands.
+vec3_t standAt(loopbackGame_t& g, const vec3_t& at) {
+    g.e->moveCamera.position = at + vec3_t(0, 0, 40);
+    g.e->moveVelocity = vec3_t();
+    vec3_t last = localPosition(g);
+    int still = 0;
+    framesUntil(g, [&] {
+        const vec3_t now = localPosition(g);
+        still = vec3Length(now - last) < 1e-3f ? still + 1 : 0;
+        last = now;
+        return still >= 10;
+    });
+    return last;
+}
+
+void markPosition(const std::string& name, const vec3_t& p) {
+    mark(name + ".tmp", std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
+    fs::rename(meetingDir() / (name + ".tmp"), meetingDir() / name);
+}
+vec3_t markedPosition(const std::string& name) {
+    std::ifstream in(meetingDir() / name);
+    vec3_t p;
+    in >> p.x >> p.y >> p.z;
+    return p;
+}
+
+// The newest state this process holds of another player: its snapshot and what the record set.
+struct heardState_t {
+    bool heard = false;
+    vec3_t position;
+    bool dead = true;
+    int team = -1, pendingOutfit = -1;
+};
+heardState_t heardOf(loopbackGame_t& g, uint32_t id) {
+    return g.locked([&](Engine& e) {
+        heardState_t h;
+        for (Aplayer* p : e.players) {
+            if (p->dpnid != id) continue;
+            const auto& q = e.remoteQueues[p].snapshots;
+            if (q.empty()) return h;
+            h.heard = true;
+            h.position = vec3_t(q.back().position[0], q.back().position[1], q.back().position[2]);
+            h.dead = q.back().dead;
+            h.team = p->team;
+            h.pendingOutfit = p->pendingOutfit;
+        }
+        return h;
+    });
+}
+
+// Frames until this process's copy of the host stands where the host's mark says, alive, in the
+// team and outfit the host wears.
+bool seesHostAt(loopbackGame_t& g, uint32_t hostId, const std::string& markName) {
+    return framesUntil(g, [&] {
+        if (!marked(markName)) return false;
+        const heardState_t h = heardOf(g, hostId);
+        return h.heard && vec3Length(h.position - markedPosition(markName)) < 0.01f && !h.dead &&
+               h.team == TEAM_TERRO && h.pendingOutfit == HOST_OUTFIT;
+    });
+}
+
 void runHost() {
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t host;
+    host.e->clientWidth = window.gl.width();
+    host.e->clientHeight = window.gl.height();
     std::snprintf(host.e->mapName, sizeof host.e->mapName, "bv_arena");
     loadSessionMap(host);
     expectArenaLoaded();
@@ -77,28 +167,46 @@ void runHost() {
     ASSERT_NE(port, 0);
     mark("port.tmp", std::to_string(port));
     fs::rename(meetingDir() / "port.tmp", meetingDir() / "port");
-    ASSERT_TRUE(waitUntil([&] { return host.players() == 3; }, 60000));
+    ASSERT_TRUE(framesUntil(host, [&] { return host.players() == 3; }));
     host.comeAlive();
-    // The first joiner's state arrives as a snapshot with its values.
+    host.locked([](Engine& e) { return e.localPlayer()->setOutfit(HOST_OUTFIT, e.outfitModels); });
+    // The joiners' copy of the host follows what the host's frames send: here, then there.
+    markPosition("host.at1", standAt(host, world.spawnsGign[0]));
+    ASSERT_TRUE(framesUntilMark(host, "a.saw1") && framesUntilMark(host, "b.saw1"));
+    markPosition("host.at2", standAt(host, world.spawnsGign[2]));
+    ASSERT_TRUE(framesUntilMark(host, "a.saw2") && framesUntilMark(host, "b.saw2"));
+    // The first joiner's frames send its state: it arrives where that joiner stands.
     uint32_t aId = 0;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(framesUntil(host, [&] {
+        if (!marked("a.at")) return false;
         return hasRecordWith(host, [&](Engine& e, Aplayer& p) {
             auto& q = e.remoteQueues[&p].snapshots;
-            if (q.empty() || q.back().position[1] != 22.0f) return false;
+            if (q.empty() || q.back().dead) return false;
+            const vec3_t at(q.back().position[0], q.back().position[1], q.back().position[2]);
+            if (vec3Length(at - markedPosition("a.at")) > 0.01f) return false;
             aId = p.dpnid;
             return true;
         });
     }));
     sendNetChat(host.sender, host.players(), "salut");
     sendNetDamage(host.sender, host.players(), int32_t(aId), vec3_t(), 1000, 0, 0, 0);
-    EXPECT_TRUE(waitUntil([&] { return host.locked([](Engine& e) { return e.localFrags; }) == 1; }));
-    EXPECT_TRUE(waitUntil([&] { return host.hasLine(host.feed, "toto a tu\xe9 110 (headshot)"); }));
-    ASSERT_TRUE(waitMark("a.scored") && waitMark("b.scored"));
+    EXPECT_TRUE(framesUntil(host, [&] { return host.locked([](Engine& e) { return e.localFrags; }) == 1; }));
+    EXPECT_TRUE(framesUntil(host, [&] { return host.hasLine(host.feed, "toto a tu\xe9 110 (headshot)"); }));
+    // Dead, the first joiner's frames say so.
+    EXPECT_TRUE(framesUntil(host, [&] {
+        return hasRecordWith(host, [&](Engine& e, Aplayer& p) {
+            auto& q = e.remoteQueues[&p].snapshots;
+            return p.dpnid == aId && !q.empty() && q.back().dead;
+        });
+    }));
+    ASSERT_TRUE(framesUntilMark(host, "a.scored") && framesUntilMark(host, "b.scored"));
     host.peer.Close(0);
 }
 
-// Joins, then loads the map that the join reply names: the host's map.
-void joinAndLoadMap(loopbackGame_t& g, uint16_t port) {
+// Joins, then loads the map that the join reply names: the host's map, and enters the game.
+void joinAndLoadMap(loopbackGame_t& g, uint16_t port, const mapWindow_t& window) {
+    g.e->clientWidth = window.gl.width();
+    g.e->clientHeight = window.gl.height();
     ASSERT_TRUE(findAndJoin(g, port));
     {
         std::lock_guard<criticalSection_t> hold(g.e->sessionLock);
@@ -106,36 +214,39 @@ void joinAndLoadMap(loopbackGame_t& g, uint16_t port) {
     }
     loadSessionMap(g);
     expectArenaLoaded();
+    g.e->screenState = 64;  // in the game, as the joining screen leaves it once the map is loaded
+}
+
+// Both joiners see the host's player follow it, then mark it.
+void followTheHost(loopbackGame_t& g, uint32_t hostId, const char* who) {
+    ASSERT_TRUE(seesHostAt(g, hostId, "host.at1")) << who;
+    mark(std::string(who) + ".saw1");
+    ASSERT_TRUE(seesHostAt(g, hostId, "host.at2")) << who;
+    mark(std::string(who) + ".saw2");
 }
 
 void runFirstJoiner(uint16_t port) {
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t a;
-    joinAndLoadMap(a, port);
+    joinAndLoadMap(a, port, window);
     if (::testing::Test::HasFatalFailure()) return;
     mark("a.joined");
-    ASSERT_TRUE(waitUntil([&] { return a.players() == 3; }, 60000));
+    ASSERT_TRUE(framesUntil(a, [&] { return a.players() == 3; }));
     a.comeAlive();
     const uint32_t hostId = a.locked([](Engine& e) { return e.hostDpnid; });
     const uint32_t aId = a.locked([](Engine& e) { return e.localDpnid; });
-    netLocalPlayer_t state;
-    state.dead = false;
-    state.position = vec3_t(11, 22, 33);
-    uint32_t tick = 1000;
-    // The state goes out every 100 ms, as the frame sends it, until the host's chat line arrives.
-    ASSERT_TRUE(waitUntil([&] {
-        sendNetPlayerState(a.sender, a.players(), state, tick += 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(90));
-        return a.hasLine(a.chat, "toto: salut");
-    }));
-    EXPECT_TRUE(waitUntil([&] { return a.hasLine(a.feed, "toto a tu\xe9 110 (headshot)"); }));
+    markPosition("a.at", standAt(a, world.spawnsTerro[0]));
+    followTheHost(a, hostId, "a");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(framesUntil(a, [&] { return a.hasLine(a.chat, "toto: salut"); }));
+    EXPECT_TRUE(framesUntil(a, [&] { return a.hasLine(a.feed, "toto a tu\xe9 110 (headshot)"); }));
     EXPECT_TRUE(a.locked([](Engine& e) { return e.localPlayer() && e.localPlayer()->dead; }));
-    EXPECT_TRUE(waitUntil([&] { return hasRecordWith(a, [&](Engine&, Aplayer& p) { return p.dpnid == hostId && p.frags == 1; }); }));
+    EXPECT_TRUE(framesUntil(a, [&] { return hasRecordWith(a, [&](Engine&, Aplayer& p) { return p.dpnid == hostId && p.frags == 1; }); }));
     mark("a.scored");
-    ASSERT_TRUE(waitUntil([&] { return a.players() == 2 && a.hasLine(a.chat, "Tu es devenu le serveur"); }, 60000));
+    ASSERT_TRUE(framesUntil(a, [&] { return a.players() == 2 && a.hasLine(a.chat, "Tu es devenu le serveur"); }));
     EXPECT_TRUE(a.locked([&](Engine& e) { return e.isHost && e.hostDpnid == aId; }));
-    ASSERT_TRUE(waitMark("b.migrated"));
+    ASSERT_TRUE(framesUntilMark(a, "b.migrated"));
     std::vector<int32_t> ids = a.locked([](Engine& e) {
         std::vector<int32_t> out;
         for (Aplayer* p : e.players) out.push_back(int32_t(p->dpnid));
@@ -143,7 +254,7 @@ void runFirstJoiner(uint16_t port) {
     });
     const size_t bNumber = ids[0] == int32_t(aId) ? 2 : 1;
     runKickCommand(a.sender, "KILL:" + std::to_string(bNumber), ids, true);
-    EXPECT_TRUE(waitUntil([&] { return a.players() == 1; }, 60000));
+    EXPECT_TRUE(framesUntil(a, [&] { return a.players() == 1; }));
     EXPECT_TRUE(a.hasLine(a.chat, "110 quitte le jeu"));
 }
 
@@ -151,48 +262,33 @@ void runSecondJoiner(uint16_t port) {
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t b;
-    joinAndLoadMap(b, port);
+    joinAndLoadMap(b, port, window);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(waitUntil([&] { return b.players() == 3; }, 60000));
+    ASSERT_TRUE(framesUntil(b, [&] { return b.players() == 3; }));
     b.comeAlive();
     const uint32_t hostId = b.locked([](Engine& e) { return e.hostDpnid; });
-    EXPECT_TRUE(waitUntil([&] { return b.hasLine(b.chat, "toto: salut"); }));
-    EXPECT_TRUE(waitUntil([&] { return b.hasLine(b.feed, "toto a tu\xe9 110 (headshot)"); }));
-    EXPECT_TRUE(waitUntil([&] { return hasRecordWith(b, [&](Engine&, Aplayer& p) { return p.dpnid == hostId && p.frags == 1; }); }));
+    standAt(b, world.spawnsGign[1]);
+    followTheHost(b, hostId, "b");
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(framesUntil(b, [&] { return b.hasLine(b.chat, "toto: salut"); }));
+    EXPECT_TRUE(framesUntil(b, [&] { return b.hasLine(b.feed, "toto a tu\xe9 110 (headshot)"); }));
+    EXPECT_TRUE(framesUntil(b, [&] { return hasRecordWith(b, [&](Engine&, Aplayer& p) { return p.dpnid == hostId && p.frags == 1; }); }));
     mark("b.scored");
     // The host left: the other joiner hosts now.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(framesUntil(b, [&] {
         return b.locked([&](Engine& e) {
             return e.playerCount.load() == 2 && e.hostDpnid != hostId && indexOfPlayer(e, e.hostDpnid) >= 0;
         });
-    }, 60000));
+    }));
     mark("b.migrated");
-    EXPECT_TRUE(waitUntil([&] { return b.locked([](Engine& e) { return e.leaveRequested.load(); }); }));
+    EXPECT_TRUE(framesUntil(b, [&] { return b.locked([](Engine& e) { return e.leaveRequested.load(); }); }));
     b.peer.Close(0);
 }
 
 pid_t startRole(const std::string& role, const std::string& dir, uint16_t port) {
-    std::vector<std::string> env;
-    for (char** v = environ; *v; ++v) env.emplace_back(*v);
-    env.push_back("BV_NETGAME_ROLE=" + role);
-    env.push_back("BV_NETGAME_DIR=" + dir);
-    env.push_back("BV_NETGAME_PORT=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=gameProcesses.role";
-    char* argv[] = {exe.data(), filter.data(), nullptr};
-    // The child's report goes to its own log, shown when it fails.
-    const std::string log = dir + "/" + role + ".log";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    return r == 0 ? pid : 0;
+    return startTestProcess("gameProcesses.role",
+                            {"BV_NETGAME_ROLE=" + role, "BV_NETGAME_DIR=" + dir, "BV_NETGAME_PORT=" + std::to_string(port)},
+                            dir + "/" + role + ".log");
 }
 
 // What a child wrote to its log.
@@ -201,17 +297,7 @@ std::string childLog(const std::string& dir, const char* role) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The exit status of the child, or -1 when it had to be stopped after the time ran out.
-int waitChild(pid_t pid, int timeoutMs) {
-    int status = 0;
-    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int waitChild(pid_t pid, int timeoutMs) { return waitRoleProcess(pid, timeoutMs); }
 
 }  // namespace
 

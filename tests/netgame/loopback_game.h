@@ -27,7 +27,8 @@ inline uint16_t freeUdpPort() {
     return ntohs(a.sin_port);
 }
 
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+// Polls done() until it holds; the deadline is generous: a sanitizer build on a busy machine is slow.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
@@ -70,6 +71,8 @@ struct loopbackGame_t {
     }
     ~loopbackGame_t() {
         peer.Close(0);
+        // The frames, the session's threads and the test itself kept the locking rule.
+        EXPECT_EQ(e->unlockedLocalReads.load(), 0u) << "the local player was read without playersLock";
         for (Aplayer* p : e->players) delete p;
         e->players.clear();
     }

@@ -87,7 +87,10 @@ protected:
     // A received payload, as the session layer hands it over; a sender without a context is unknown.
     void receive(uint32_t sender, const std::vector<uint8_t>& bytes) {
         auto c = contexts.find(sender);
-        sessionMsgReceive_t m{sender, c == contexts.end() ? nullptr : &c->second, bytes.data(), uint32_t(bytes.size())};
+        receiveWithContext(sender, c == contexts.end() ? nullptr : &c->second, bytes);
+    }
+    void receiveWithContext(uint32_t sender, playerContext_t* context, const std::vector<uint8_t>& bytes) {
+        sessionMsgReceive_t m{sender, context, bytes.data(), uint32_t(bytes.size())};
         handleDplayMessage(e.get(), SESSION_MSG_RECEIVE, &m);
     }
     template <class R>

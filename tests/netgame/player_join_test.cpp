@@ -76,6 +76,19 @@ TEST_F(playerJoin, leavingBeforeTheLocalPlayerKeepsTheLocalIndexOnItsRecord) {
     EXPECT_EQ(colours(e->mainChatBox), (std::vector<int>{CCHAT_GREEN, CCHAT_RED}));
 }
 
+TEST_F(playerJoin, playerArrayHoldsExactlyItsPlayersAfterEveryChange) {
+    for (uint32_t id = 1; id <= 5; ++id) {
+        enter("p", id);
+        EXPECT_EQ(e->players.capacity(), e->players.size()) << "after " << id << " entered";
+    }
+    for (uint32_t id : {3u, 1u, 5u, 2u}) {
+        EXPECT_TRUE(leave("p", id));
+        EXPECT_EQ(e->players.capacity(), e->players.size()) << "after " << id << " left";
+    }
+    EXPECT_TRUE(leave("p", 4));
+    EXPECT_EQ(e->players.capacity(), 0u) << "the last one leaving frees the array";
+}
+
 TEST_F(playerJoin, leavingPlayerTakesItsQueuesWithIt) {
     enter("moi", 1);
     enter("loin", 7);

@@ -1,4 +1,5 @@
 // receiver_rules_test.cpp - kick, chat, player state, impact, score and radio receivers on a fake session.
+#include "core/game_seams.h"
 #include "netgame_fixture.h"
 
 namespace {
@@ -54,10 +55,15 @@ TEST_F(receiverRules, kickActsOnlyFromTheHostAndSparesOperatorsAndOutfit23) {
     }
 }
 
-TEST_F(receiverRules, flagSyncFromAnotherPlayerIsNotPassedOn) {
+TEST_F(receiverRules, flagSyncIsObeyedOnlyFromTheHost) {
     e->scoreGign = 0;
-    receive(3, netFlagSync_t{0, 0, 7, 7});
+    receive(3, netFlagSync_t{3, 0, 7, 7});
     EXPECT_EQ(e->scoreGign, 0);
+    EXPECT_EQ(e->flags[FLAG_GIGN].carrier, 0);
+    receive(2, netFlagSync_t{3, 0, 7, 6});
+    EXPECT_EQ(e->scoreGign, 7);
+    EXPECT_EQ(e->scoreTerro, 6);
+    EXPECT_EQ(e->flags[FLAG_GIGN].carrier, 3);
 }
 
 TEST_F(receiverRules, chatColoursByTeamAndTeamLinesOnlyForTeamMates) {
@@ -72,18 +78,38 @@ TEST_F(receiverRules, chatColoursByTeamAndTeamLinesOnlyForTeamMates) {
 }
 
 TEST_F(receiverRules, messagesFromOutsideTheSessionOrMalformedAreDropped) {
-    const std::vector<std::vector<uint8_t>> bad = {
-        {},
-        {0},
-        {NETMSG_CHAT, 'a', 'b'},           // no NUL
-        {NETMSG_PLAYERSTATE, 1, 2, 3},     // short
-        {NETMSG_KICK, 0, 0, 0, 1, 0, 0},   // short
-        {12, 0, 0, 0, 0, 0, 0, 0},         // no such kind
+    const auto bytesOf = [](const auto& record) {
+        const netRecordBytes_t b = encodeNetMessage(record);
+        return std::vector<uint8_t>(b.data.begin(), b.data.begin() + long(b.size));
     };
-    for (const auto& b : bad) receive(2, b);
-    receive(99, netChat_t{"inconnu"});  // no context: not a player of the session
-    EXPECT_TRUE(texts(e->mainChatBox).empty());
-    EXPECT_TRUE(e->remoteQueues.empty() || snapshotsOf(2).empty());
+    const struct {
+        const char* what;
+        uint32_t sender;
+        int contextOf;  // whose context comes with it: -1 none, 0 the sender's own
+        std::vector<uint8_t> bytes;
+    } rows[] = {
+        {"empty", 2, 0, {}},
+        {"kind 0", 2, 0, {0}},
+        {"chat without its NUL", 2, 0, {NETMSG_CHAT, 'a', 'b'}},
+        {"short player state", 2, 0, {NETMSG_PLAYERSTATE, 1, 2, 3}},
+        {"short kick", 2, 0, {NETMSG_KICK, 0, 0, 0, 1, 0, 0}},
+        {"no such kind", 2, 0, {12, 0, 0, 0, 0, 0, 0, 0}},
+        {"not a player of the session", 99, -1, bytesOf(netChat_t{"inconnu"})},
+        {"a player's record without its context", 3, -1, bytesOf(netChat_t{"sans contexte"})},
+        // The context names the host while the connection is another player's.
+        {"context of another player", 3, 2, bytesOf(netChat_t{"je suis l'hote"})},
+        {"state under another player's context", 3, 2, bytesOf(stateAt(1000))},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        e->mainChatBox->clear();
+        e->remoteQueues.clear();
+        playerContext_t* context = r.contextOf < 0 ? nullptr : &contexts[r.contextOf ? uint32_t(r.contextOf) : r.sender];
+        receiveWithContext(r.sender, context, r.bytes);
+        EXPECT_TRUE(texts(e->mainChatBox).empty());
+        EXPECT_TRUE(e->remoteQueues.empty() || (snapshotsOf(2).empty() && snapshotsOf(3).empty()));
+        EXPECT_FALSE(e->leaveRequested);
+    }
 }
 
 TEST_F(receiverRules, playerStateQueuesSnapshotsInTickOrderAndRefusesBadValues) {
@@ -112,6 +138,31 @@ TEST_F(receiverRules, playerStateQueuesSnapshotsInTickOrderAndRefusesBadValues) 
     EXPECT_EQ(p.deaths, 4);
     EXPECT_TRUE(p.stateReceived);
     EXPECT_TRUE(snapshotsOf(3).empty());
+}
+
+TEST_F(receiverRules, stateOfAPlayerWhoseOutfitModelDidNotLoadStillCounts) {
+    e->outfitModels[8] = Model_MDL();  // the outfit the state announces: its model failed to load
+    Aplayer& p = player(2);
+    p.team = 0;
+    p.deaths = 0;
+    netPlayerState_t s = stateAt(1000);
+    s.sequenceA = 3;
+    s.sequenceB = 5;
+    s.flags = NET_STATE_TERRO;  // dead
+    receive(2, s);
+    ASSERT_EQ(snapshotsOf(2).size(), 1u);
+    EXPECT_EQ(snapshotsOf(2).back().sequenceA, 0) << "the model that did not load poses sequence 0";
+    EXPECT_EQ(snapshotsOf(2).back().sequenceB, 0);
+    EXPECT_EQ(snapshotsOf(2).back().dead, 1);
+    EXPECT_EQ(p.team, 1);
+    EXPECT_EQ(p.deaths, 4);
+    EXPECT_EQ(p.pendingOutfit, 8);
+    // A loaded model still bounds the sequences.
+    s = stateAt(1100);
+    s.outfit = 7;
+    s.sequenceA = 250;
+    receive(2, s);
+    EXPECT_EQ(snapshotsOf(2).size(), 1u);
 }
 
 TEST_F(receiverRules, snapshotAndShotQueuesStayBounded) {

@@ -1,10 +1,35 @@
 // session_messages_test.cpp - the handler's own messages on a fake session: the connect's outcome and
 // the join reply, the reply the host gives, host migration, and the list of sessions found.
+#include <string>
+#include <utility>
+
+#include "core/frame_trace.h"
+#include "graphics/draw2d.h"
+#include "graphics/hud.h"
 #include "netgame_fixture.h"
 #include "platform/session/session_address.h"
 
 namespace {
 class sessionMessages : public fakeSessionGame {};
+
+// The chat box the trace watches, and whether a line had come when playersLock was let go.
+const Cchat* watchedBox = nullptr;
+bool migrationLineBeforeUnlock = false;
+void noteLineAtUnlock(const char* step) {
+    if (std::string(step) != "unlock" || !watchedBox) return;
+    for (const auto& l : watchedBox->lines())
+        if (l.text == "Tu es devenu le serveur") migrationLineBeforeUnlock = true;
+}
+
+// A record that says when it is deleted.
+class countedPlayer_t : public Aplayer {
+public:
+    explicit countedPlayer_t(int& deleted) : deleted(deleted) {}
+    ~countedPlayer_t() override { ++deleted; }
+
+private:
+    int& deleted;
+};
 }  // namespace
 
 TEST_F(sessionMessages, connectOutcomeAndJoinReplyChooseTheNextScreen) {
@@ -70,6 +95,72 @@ TEST_F(sessionMessages, migrationToTheLocalPeerMakesItHost) {
     EXPECT_TRUE(e->isHost);
     EXPECT_EQ(e->screenState.load(), 51);
     EXPECT_EQ(texts(e->mainChatBox), std::vector<std::string>{"Tu es devenu le serveur"});
+}
+
+TEST_F(sessionMessages, migrationToTheLocalPeerRunsWithoutThePlayersLock) {
+    // The new host registers the game again, which waits on the web service: nothing may wait on
+    // it holding playersLock. The line it writes is there only once the lock has been let go.
+    e->lanMode = true;
+    watchedBox = e->mainChatBox;
+    migrationLineBeforeUnlock = false;
+    setFrameTraceHook(&noteLineAtUnlock);
+    sessionMsgHostMigrate_t mine{1};
+    handleDplayMessage(e.get(), SESSION_MSG_HOST_MIGRATE, &mine);
+    setFrameTraceHook(nullptr);
+    watchedBox = nullptr;
+    EXPECT_EQ(texts(e->mainChatBox), std::vector<std::string>{"Tu es devenu le serveur"});
+    EXPECT_FALSE(migrationLineBeforeUnlock);
+    EXPECT_FALSE(e->playersLock.heldByThisThread());
+}
+
+TEST_F(sessionMessages, playersIconPulsesAgainWhenAPlayerEntersOrLeaves) {
+    drawRecorder_t noWindow;  // the pictures' sizes only: no GL context here
+    setDrawRecorder(&noWindow);
+    hud_t hud;
+    setDrawRecorder(nullptr);
+    e->hud = &hud;
+    hud.playersPulse = 7;
+    sessionMsgCreatePlayer_t enter{9, nullptr};  // no peer to ask: no record, but the icon still moves
+    handleDplayMessage(e.get(), SESSION_MSG_CREATE_PLAYER, &enter);
+    EXPECT_EQ(hud.playersPulse, 0);
+    delete static_cast<playerContext_t*>(enter.playerContext);
+    hud.playersPulse = 7;
+    sessionMsgDestroyPlayer_t leave{2, nullptr, SESSION_DESTROY_NORMAL};
+    addPlayer(2, "loin", 1);
+    handleDplayMessage(e.get(), SESSION_MSG_DESTROY_PLAYER, &leave);
+    EXPECT_EQ(e->playerCount.load(), 1);
+    EXPECT_EQ(hud.playersPulse, 0);
+    e->hud = nullptr;
+}
+
+TEST_F(sessionMessages, shutdownDeletesThePlayerRecordsAndTheSessionsFound) {
+    int deleted = 0;
+    for (uint32_t id : {2u, 3u}) {
+        auto* p = new countedPlayer_t(deleted);
+        p->dpnid = id;
+        e->players.push_back(p);
+    }
+    e->playerCount.store(int(e->players.size()));
+    sessionAddress_t from, device;
+    from.SetSP(sessionSpUdp);
+    device.SetSP(sessionSpUdp);
+    sessionAppDesc_t desc;
+    desc.instanceGuid = sessionGuid_t::random();
+    desc.sessionName = "partie";
+    sessionMsgEnumHostsResponse_t m{&desc, &from, &device, 12, nullptr};
+    handleDplayMessage(e.get(), SESSION_MSG_ENUM_HOSTS_RESPONSE, &m);
+    ASSERT_NE(firstValidSession(*e), nullptr);
+    // The fixture's boxes are its own: shutdown deletes the Engine's.
+    Cchat* main = std::exchange(e->mainChatBox, nullptr);
+    Cchat* feed = std::exchange(e->feedChatBox, nullptr);
+    e->shutdown();
+    e->mainChatBox = main;
+    e->feedChatBox = feed;
+    EXPECT_EQ(deleted, 2) << "the local record too";
+    EXPECT_TRUE(e->players.empty());
+    EXPECT_EQ(e->players.capacity(), 0u);
+    EXPECT_EQ(e->playerCount.load(), 0);
+    EXPECT_EQ(e->sessionSentinel.next, &e->sessionSentinel);
 }
 
 TEST_F(sessionMessages, sessionListKeepsOneEntryPerInstanceAndExpiresSilentOnes) {

@@ -20,6 +20,35 @@ TEST(CriticalSection, SameThreadTakesItAgainOtherThreadsWait) {
     EXPECT_FALSE(otherGotIt);
 }
 
+namespace {
+std::vector<bool> turns;  // what the observer heard, on the test's thread
+void noteTurn(bool taken) { turns.push_back(taken); }
+}  // namespace
+
+TEST(CriticalSection, KnowsItsHolderAndReportsOnlyTheFirstTakeAndTheLastRelease) {
+    criticalSection_t cs;
+    cs.setObserver(&noteTurn);
+    turns.clear();
+    EXPECT_FALSE(cs.heldByThisThread());
+    {
+        std::lock_guard<criticalSection_t> outer(cs);
+        EXPECT_TRUE(cs.heldByThisThread());
+        {
+            std::lock_guard<criticalSection_t> inner(cs);
+        }
+        EXPECT_TRUE(cs.heldByThisThread()) << "still held by the outer take";
+        bool otherSeesItHeld = true;
+        std::thread t([&] { otherSeesItHeld = cs.heldByThisThread(); });
+        t.join();
+        EXPECT_FALSE(otherSeesItHeld);
+    }
+    EXPECT_FALSE(cs.heldByThisThread());
+    ASSERT_TRUE(cs.try_lock());
+    cs.unlock();
+    cs.setObserver(nullptr);
+    EXPECT_EQ(turns, (std::vector<bool>{true, false, true, false}));
+}
+
 TEST(CriticalSection, GuardsACounterSharedByThreads) {
     criticalSection_t cs;
     int counter = 0;

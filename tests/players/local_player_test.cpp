@@ -10,6 +10,7 @@
 #include "core/hit_scan.h"
 #include "core/look_at.h"
 #include "core/player_seams.h"
+#include "core/random.h"
 #include "core/teams.h"
 #include "gl_test_context.h"
 #include "map/gl_state.h"
@@ -147,6 +148,32 @@ TEST_F(LocalPlayerOnTestbed, ClimbsTheLadderToTheLedge) {
     EXPECT_TRUE(e->onGround);
 }
 
+TEST_F(LocalPlayerOnTestbed, OnTheLadderTheClimbFollowsTheViewWhicheverKeyIsHeld) {
+    struct row_t {
+        const char* what;
+        char key;
+        float headPitch;  // a third of the view's pitch, positive looking up
+        float climb;      // this frame's vertical move for a 4-unit step
+    } rows[] = {
+        {"forward, looking up", 'Z', 25, 4 * std::sin(75 * DEG2RAD)},
+        {"forward, looking down", 'Z', -25, -4 * std::sin(75 * DEG2RAD)},
+        {"back, looking down climbs down", 'S', -25, -4 * std::sin(75 * DEG2RAD)},
+        {"back, looking up", 'S', 25, 4 * std::sin(75 * DEG2RAD)},
+        {"back, the view level", 'S', 0, 4 * std::sin(45 * DEG2RAD)},
+    };
+    for (const row_t& r : rows) {
+        place({1132, 845, STAND_Z});
+        e->keyDown['Z'] = e->keyDown['S'] = false;
+        e->keyDown[int(r.key)] = true;
+        e->viewCamera.angles[0] = -r.headPitch;
+        e.local().bodyModel.headPitch = r.headPitch;
+        frame(0, 4);
+        ASSERT_TRUE(e->onLadder) << r.what;
+        EXPECT_NEAR(e->moveVelocity.z, r.climb, 1e-4) << r.what;
+    }
+    e->keyDown['Z'] = e->keyDown['S'] = false;
+}
+
 TEST_F(LocalPlayerOnTestbed, TurnsWithTheMoveKick) {
     place({100, 900, STAND_Z});
     frame();
@@ -199,6 +226,47 @@ TEST_F(LocalPlayerOnTestbed, FiresAtTheWallItFaces) {
     e->cameraOutside = true;
     e->fireLocalShot();
     EXPECT_TRUE(sent.impacts.empty());
+}
+
+TEST_F(LocalPlayerOnTestbed, ShotgunPelletsGoStraightFirstThenTakeNewAimsAndLeaveOneKick) {
+    world.setProjection(640, 480);
+    e.addPlayer(9, TEAM_TERRO)->visible = false;
+    e.local().selectWeapon(7, e->weaponModels);  // SPAS, six pellets
+    ASSERT_EQ(e.local().weaponModel.pelletsPerShot, 6);
+    int n = 0;  // draws that spread the pellets over the wall
+    setGameRandSource([&] { return (n++ * 7919) % (GAME_RAND_MAX + 1); });
+    place({100, 900, STAND_Z});
+    e->moveCamera.angles[2] = 180;  // toward the wall at x = 0
+    frame();
+    world.collectVisibleFaces(e->worldCamera);
+    const vec3_t eye = e->firstPersonEye;
+    vec3_t ahead = e->lookPoint - eye;
+    vec3Normalize(ahead);
+    const vec3_t straight = eye + ahead * (-eye.x / ahead.x);  // where the view meets the wall
+    const float pitch = e->viewCamera.angles[0], yaw = e->viewCamera.angles[2], moveYaw = e->moveCamera.angles[2];
+    e.local().firing = e.local().shotStarted = true;
+    e->fireLocalShot();
+    setGameRandSource({});
+
+    const std::vector<netImpact_t>& impacts = e.sent.impacts;
+    ASSERT_EQ(impacts.size(), 6u) << "one impact per pellet";
+    EXPECT_NEAR(impacts[0].point.x, 0, 0.01);
+    EXPECT_NEAR(impacts[0].point.y, straight.y, 0.01) << "the first pellet goes straight along the view";
+    EXPECT_NEAR(impacts[0].point.z, straight.z, 0.01);
+    for (size_t i = 1; i < impacts.size(); ++i) {
+        EXPECT_NEAR(impacts[i].point.x, 0, 0.01) << i;
+        EXPECT_GT(std::hypot(impacts[i].point.y - straight.y, impacts[i].point.z - straight.z), 0.5f)
+            << "pellet " << i << " takes a new aim";
+        EXPECT_GT(std::hypot(impacts[i].point.y - impacts[i - 1].point.y, impacts[i].point.z - impacts[i - 1].point.z),
+                  0.01f)
+            << "pellet " << i << " is not the one before it";
+    }
+    // Each later pellet took the kick before it back: the cameras keep only the last one.
+    EXPECT_NE(e->viewKick.x, 0);
+    EXPECT_NEAR(e->viewCamera.angles[0], pitch + e->viewKick.x, 1e-4);
+    EXPECT_NEAR(e->viewCamera.angles[2], yaw + e->viewKick.z, 1e-4);
+    EXPECT_NEAR(e->moveCamera.angles[2], moveYaw + e->moveKick.z, 1e-4);
+    EXPECT_FALSE(e.local().firing);
 }
 
 TEST_F(LocalPlayerOnTestbed, ExplosivesHandTheirProjectileToTheManager) {
@@ -307,6 +375,15 @@ TEST_F(LocalPlayerOnTestbed, ExplosionsHurtWhomTheBlastReaches) {
     EXPECT_EQ(e.sent.deaths[0].killerId, 1);
     EXPECT_EQ(e.sent.deaths[0].damage, 0);
     EXPECT_LT(me.velocity.x, 0) << "thrown away from the point";
+    // Dead now, the next blast neither hurts it nor tells everyone of a second death.
+    ASSERT_TRUE(me.dead);
+    const int healthOfTheDead = me.health;
+    e->shakeTime = 0;
+    e->applyExplosions();
+    EXPECT_EQ(e.sent.deaths.size(), 1u);
+    EXPECT_EQ(me.health, healthOfTheDead);
+    EXPECT_EQ(e->shakeTime, 1) << "the dead player still hears and feels it";
+    me.dead = false;
 
     // Other players: a foe always, a team-mate only under the normal rule.
     me.position = vec3_t(100, 900, 30);
@@ -338,9 +415,10 @@ TEST_F(LocalPlayerOnTestbed, FootstepsFollowTheWeaponsPace) {
     clock.advanceMs(16);
     e->playFootsteps();
     EXPECT_NE(me.footstepSide, side);
-    // A remote player steps at the received period, and not at all before one is received.
+    // A remote player steps at its replay's period, and not at all without one.
     Aplayer* other = e.addPlayer(2, TEAM_TERRO);
     other->running = true;
+    other->footstepInterval = 0;
     const bool otherSide = other->footstepSide;
     e->playFootsteps();
     EXPECT_EQ(other->footstepSide, otherSide);

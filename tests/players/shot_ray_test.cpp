@@ -1,5 +1,5 @@
-// shot_ray_test.cpp - the shot ray with a fixed random source: spread, recoil, zoom, the take-back for
-// later pellets, and where the ray points.
+// shot_ray_test.cpp - the shot ray with a fixed random source: spread, recoil, zoom and where the ray
+// points (the pellets of a shot that use it: local_player_test.cpp).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -98,31 +98,6 @@ TEST(ShotRay, ZoomDividesByHalfTheZoomLevelAndNoZoomDividesByNothing) {
     EXPECT_FLOAT_EQ(held.yaw, pistol.yaw);
     e->computeShotRay(end, 0, 0, 0, false);
     EXPECT_TRUE(std::isfinite(end.x) && std::isfinite(end.y) && std::isfinite(end.z));
-}
-
-TEST(ShotRay, LaterPelletsTakeTheLastKickBackSoOnlyOneStays) {
-    engineWithPlayers e;
-    e.local().selectWeapon(7, e->weaponModels);  // SPAS, six pellets
-    e->viewCamera.angles[0] = 2;
-    e->viewCamera.angles[2] = 40;
-    e->moveCamera.angles[2] = 40;
-    fixedDraws draws({100, 20000, 0, 0, 9000, 32767, 0, 0, 25000, 12000});
-    vec3_t end;
-    e->computeShotRay(end, 0, 0, 0, false);  // after the first pellet
-    e->computeShotRay(end, 0, 0, 0, true);   // second pellet: take back...
-    e->computeShotRay(end, 0, 0, 0, false);  // ...and kick anew
-    e->computeShotRay(end, 0, 0, 0, true);
-    e->computeShotRay(end, 0, 0, 0, false);
-    EXPECT_NEAR(e->viewCamera.angles[0], 2 + e->viewKick.x, 1e-4);
-    EXPECT_NEAR(e->viewCamera.angles[2], 40 + e->viewKick.z, 1e-4);
-    EXPECT_NEAR(e->moveCamera.angles[2], 40 + e->moveKick.z, 1e-4);
-    // The last kick is the one of the last two draws.
-    engineWithPlayers fresh;
-    fresh.local().selectWeapon(7, fresh->weaponModels);
-    fresh->viewCamera.angles[0] = 2;
-    const kick_t last = kickOf(fresh, 25000, 12000);
-    EXPECT_NEAR(e->viewKick.x, last.pitch, 1e-4);
-    EXPECT_TRUE(draws.draws.empty()) << "every call draws twice";
 }
 
 TEST(ShotRay, RayRunsFromTheStartThroughTheTurnedAimPoint) {

@@ -69,6 +69,40 @@ TEST(sessionFind, broadcastAndNamedHostRepeatUntilCancelled) {
     }
 }
 
+// A handler that has seen an enumeration's completion finds its handle gone: cancelling it then
+// answers "invalid handle", whether the enumeration ended by itself or was cancelled before.
+TEST(sessionFind, completedEnumerationHandleIsGoneWhenItsCompletionArrives) {
+    std::vector<sessionResult_t> cancelAfterCompletion;  // under seeker.mu; outlives the peer
+    testPeer_t seeker("chercheur");
+    seeker.extra = [&](uint32_t msgId, void* msg) {
+        if (msgId != SESSION_MSG_ASYNC_OP_COMPLETE) return;
+        auto* done = static_cast<sessionMsgAsyncOpComplete_t*>(msg);
+        cancelAfterCompletion.push_back(seeker.peer.CancelAsyncOperation(done->handle, 0));
+    };
+    ASSERT_EQ(seeker.start(), SESSION_OK);
+    const uint16_t nobody = freeUdpPort();
+    sessionAppDesc_t filter;
+    filter.applicationGuid = testApplication;
+    const int rounds = 40;
+    for (int i = 0; i < rounds; ++i) {
+        SCOPED_TRACE(i);
+        const bool cancelled = i % 2 == 1;
+        sessionAddress_t where = hostAt("127.0.0.1", nobody);
+        sessionHandle_t h = 0;
+        // One query and a short wait for answers, or an endless one that the caller cancels.
+        ASSERT_EQ(seeker.peer.EnumHosts(filter, &where, deviceAt(0), nullptr, 0, cancelled ? SESSION_INFINITE : 1,
+                                        1, 1, nullptr, &h, 0),
+                  SESSION_PENDING);
+        if (cancelled) {
+            ASSERT_EQ(seeker.peer.CancelAsyncOperation(h, 0), SESSION_OK);
+        }
+        ASSERT_TRUE(seeker.waitFor([&] { return cancelAfterCompletion.size() == size_t(i + 1); }));
+        EXPECT_EQ(seeker.peer.CancelAsyncOperation(h, 0), SESSION_E_INVALID_HANDLE);
+    }
+    std::lock_guard<std::mutex> lock(seeker.mu);
+    for (sessionResult_t r : cancelAfterCompletion) EXPECT_EQ(r, SESSION_E_INVALID_HANDLE);
+}
+
 // The instance GUID of a session stays the same whatever the number of players.
 TEST(sessionFind, finiteEnumerationCompletesByItselfAndCountsPlayers) {
     uint16_t port = freeUdpPort();

@@ -31,7 +31,17 @@ class sessionMesh : public ::testing::TestWithParam<double> {
 protected:
     double loss() const { return GetParam(); }
     std::unique_ptr<testPeer_t> make(const std::string& name, uint32_t seed) {
-        auto p = std::make_unique<testPeer_t>(name, loopbackTuning(loss(), seed));
+        sessionTuning_t t = loopbackTuning(loss(), seed);
+        // Under loss ENet resends a reliable command after a time-out that starts from a 500 ms
+        // round trip and doubles on every loss, so a new connection can take tens of seconds to
+        // come up, longer on a busy machine. The layer's time-outs are set to what that needs: a
+        // join that two such connections in a row still fit, and a link that a host refusing a
+        // joiner closes only once the refusal had its resends (else the joiner sees no answer).
+        if (loss() > 0) {
+            t.joinTimeoutMs = 120000;
+            t.leaveFlushMs = 20000;
+        }
+        auto p = std::make_unique<testPeer_t>(name, t);
         EXPECT_EQ(p->start(), SESSION_OK);
         return p;
     }
@@ -111,7 +121,7 @@ TEST_P(sessionMesh, hostLeavesAndOldestPeerTakesOverWithThePassword) {
         ASSERT_EQ(b->peer.Connect(desc, hostAt("127.0.0.1", hostPort), deviceAt(secondPort), nullptr, 0, nullptr,
                                   nullptr, 0),
                   SESSION_PENDING);
-        ASSERT_TRUE(b->waitFor([&] { return b->names.size() == 2; }));
+        ASSERT_TRUE(b->waitFor([&] { return b->names.size() == 2; }, b->joinWaitMs()));
     }
     ASSERT_EQ(c->join(hostPort, "sesame"), SESSION_OK);
     for (auto* p : {a.get(), b.get(), c.get()}) ASSERT_TRUE(p->waitPlayers(3)) << p->name;

@@ -15,7 +15,8 @@ extern const sessionGuid_t testApplication;
 
 // A UDP port free on this machine right now (bound to 0 and released).
 uint16_t freeUdpPort();
-// Tuning for loopback tests: broadcasts to 127.255.255.255, optional receive loss.
+// Tuning for loopback tests: broadcasts to 127.255.255.255, optional receive loss (with the whole join
+// time for a handshake or a first record under loss).
 sessionTuning_t loopbackTuning(double loss = 0.0, uint32_t seed = 1);
 sessionAddress_t deviceAt(uint16_t port);                  // port 0: any
 sessionAddress_t hostAt(const char* hostname, uint16_t port);  // hostname null: broadcast
@@ -43,8 +44,12 @@ public:
     sessionResult_t start();  // Initialize and SetPeerInfo
     sessionResult_t host(uint16_t port, const std::string& password = "", uint32_t maxPlayers = 0,
                          bool migrate = true);
-    // Starts a connect and waits for its completion; returns the completion's result.
-    sessionResult_t join(uint16_t port, const std::string& password = "", int timeoutMs = 60000);
+    // Starts a connect and waits for its completion; returns the completion's result. timeoutMs 0:
+    // joinWaitMs().
+    sessionResult_t join(uint16_t port, const std::string& password = "", int timeoutMs = 0,
+                         uint16_t devicePort = 0);
+    // How long a join may take to complete: the layer's join time-out, and a margin past it.
+    int joinWaitMs() const;
     sessionResult_t close();
 
     // Waits, with the lock held for pred, until pred is true or the time runs out.
@@ -66,6 +71,8 @@ public:
     std::vector<std::vector<uint8_t>> from(uint32_t sender);
 
     std::function<void(uint32_t msgId, void* msg)> extra;  // runs inside the handler, after recording
+    // Runs inside the handler before anything is recorded, without the lock: it may block the dispatch.
+    std::function<void(uint32_t msgId, void* msg)> before;
 
 private:
     static sessionResult_t handler(void* self, uint32_t msgId, void* msg);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <cstring>
 #include <set>
 
@@ -42,6 +44,9 @@ std::vector<sessionBytes_t> everyRecord() {
         sessionMemberLeft(0x55667788),
         sessionSimpleRecord(REC_TERMINATE),
         sessionData("\x05payload", 8),
+        sessionUnreachable(0x55667788),
+        sessionCheck(0x2A),
+        sessionCheckAnswer(0x2A),
     };
 }
 
@@ -76,6 +81,14 @@ TEST(sessionWire, recordsReadBackAsWritten) {
     EXPECT_EQ(member[1], 0x88);
     EXPECT_EQ(member[4], 0x55);
 
+    for (const auto& [rec, kind, id] : {std::tuple{sessionUnreachable(0x55667788), REC_UNREACHABLE, 0x55667788u},
+                                         std::tuple{sessionCheck(0x2A), REC_CHECK, 0x2Au},
+                                         std::tuple{sessionCheckAnswer(0), REC_CHECK_ANSWER, 0u}}) {
+        ASSERT_TRUE(sessionParseRecord(rec.data(), rec.size(), r));
+        EXPECT_EQ(r.kind, kind);
+        EXPECT_EQ(r.id, id);
+    }
+
     auto data = sessionData("\x05payload", 8);
     ASSERT_TRUE(sessionParseRecord(data.data(), data.size(), r));
     ASSERT_EQ(r.payloadSize, 8u);
@@ -109,6 +122,7 @@ TEST(sessionWire, fieldsOutsideTheirRangeAreRefused) {
         {"refusal that is a success", sessionJoinRefused(SESSION_OK)},
         {"member with id 0", sessionMember(0, 1, 0, 0, "x")},
         {"welcome from id 0", sessionMeshWelcome(0)},
+        {"unreachable player 0", sessionUnreachable(0)},
         {"accept giving the host's own id", sessionJoinAccept(5, 5, 1, sampleDesc(), nullptr, 0)},
         {"name longer than its bytes", {REC_MEMBER, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 'a'}},
     };

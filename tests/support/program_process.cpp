@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "platform/clock.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
 
 std::string runCommand(const std::string& command) {
     std::string out;
@@ -28,6 +32,7 @@ std::string runCommand(const std::string& command) {
 program_t::program_t(const std::string& dir, const std::string& binary) {
     pid = ::fork();
     if (pid == 0) {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives a test that ended abruptly
         if (::chdir(dir.c_str()) != 0) ::_exit(126);
         ::setenv("BV_NO_MESSAGE_BOX", "1", 1);
         ::execl(binary.c_str(), "brennavolt", (char*)nullptr);
@@ -54,23 +59,43 @@ bool program_t::running() {
 
 int program_t::stop(int sig) {
     ::kill(pid, sig);
-    waitForExit(10000);
+    waitForExit(programDeadlineMs);
     return ended ? status : -1;
 }
 
 bool program_t::waitForExit(int timeoutMs) {
-    for (int i = 0; i < timeoutMs / 10 && running(); ++i) sleepMs(10);
+    const int64_t end = nowMs() + timeoutMs;
+    while (running() && nowMs() < end) sleepMs(10);
     return !running();
 }
 
-std::string waitForWindow(program_t& p) {
-    for (int i = 0; i < 200 && p.running(); ++i) {
+std::string waitForWindow(program_t& p, int timeoutMs) {
+    const int64_t end = nowMs() + timeoutMs;
+    while (p.running() && nowMs() < end) {
         std::string id = runCommand("xdotool search --all --pid " + std::to_string(p.pid) +
                                     " --name '^BRENNAVOLT$' 2>/dev/null");
         if (!id.empty()) return id.substr(0, id.find('\n'));
         sleepMs(50);
     }
     return {};
+}
+
+bool waitForCursorAt(program_t& p, const std::string& windowId, int x, int y, screenPixel_t& seen, int timeoutMs) {
+    const std::string move =
+        "xdotool mousemove --window " + windowId + " " + std::to_string(x) + " " + std::to_string(y);
+    const int64_t end = nowMs() + timeoutMs;
+    int64_t nextMove = 0;
+    while (p.running() && nowMs() < end) {
+        // Again now and then: a window that has just been mapped may miss the first motion.
+        if (nowMs() >= nextMove) {
+            runCommand(move);
+            nextMove = nowMs() + 1000;
+        }
+        // Inside the triangle below and right of the pointer (window rows go down).
+        if (readWindowPixel(windowId, x + 6, y + 9, seen) && seen.r > 200 && seen.g < 40 && seen.b < 40) return true;
+        sleepMs(50);
+    }
+    return false;
 }
 
 namespace {
@@ -159,6 +184,33 @@ bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& o
         out.b = int(p & 255);
         x11.destroyImage(image);
         ok = true;
+    }
+    x11.closeDisplay(display);
+    return ok;
+}
+
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path) {
+    static xLibrary_t x11;
+    if (!x11.ok() || width <= 0 || height <= 0) return false;
+    void* display = x11.openDisplay(nullptr);
+    if (!display) return false;
+    const unsigned long window = std::strtoul(windowId.c_str(), nullptr, 10);
+    void* image = x11.getImage(display, window, 0, 0, unsigned(width), unsigned(height), ~0ul, 2);
+    bool ok = false;
+    if (image) {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+        if (s) {
+            for (int y = 0; y < height; ++y) {
+                auto* row = static_cast<unsigned char*>(s->pixels) + size_t(y) * size_t(s->pitch);
+                for (int x = 0; x < width; ++x) {
+                    const unsigned long p = x11.getPixel(image, x, y);
+                    row[3 * x] = (p >> 16) & 255, row[3 * x + 1] = (p >> 8) & 255, row[3 * x + 2] = p & 255;
+                }
+            }
+            ok = IMG_SavePNG(s, path.c_str()) == 0;
+            SDL_FreeSurface(s);
+        }
+        x11.destroyImage(image);
     }
     x11.closeDisplay(display);
     return ok;

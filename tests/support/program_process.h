@@ -22,7 +22,7 @@ public:
     program_t(const program_t&) = delete;
     program_t& operator=(const program_t&) = delete;
     bool running();
-    // Sends the signal and waits up to ten seconds for the exit; the wait status, or -1.
+    // Sends the signal and waits for the exit (a minute at most); the wait status, or -1.
     int stop(int sig);
     // Waits up to timeoutMs for the program to end on its own; true when it did.
     bool waitForExit(int timeoutMs);
@@ -31,8 +31,12 @@ public:
     int status = 0;
 };
 
-// The id of the program's "BRENNAVOLT" window, waiting up to ten seconds; "" when none came.
-std::string waitForWindow(program_t& p);
+// How long a process test waits for the program to do something: start-up in a sanitizer build
+// on a machine other builds keep busy takes many seconds, and a test never fails for being slow.
+constexpr int programDeadlineMs = 60000;
+
+// The id of the program's "BRENNAVOLT" window, waiting while the program runs; "" when none came.
+std::string waitForWindow(program_t& p, int timeoutMs = programDeadlineMs);
 
 // Makes dir/data a tree of links to the repository's data entries, leaving out the paths in
 // `without` (under data/, such as "model" or "polices/arialbd.ttf": a left-out file's folder is
@@ -45,3 +49,11 @@ struct screenPixel_t {
     int r = 0, g = 0, b = 0;
 };
 bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& out);
+
+// Moves the pointer to (x, y) of the window (again now and then) and waits until the program has drawn a frame with its
+// red cursor there (the pixel just below and right of the tip turns red): proof that the frames run
+// and that the input sent before the move was handled. seen: the last pixel read.
+bool waitForCursorAt(program_t& p, const std::string& windowId, int x, int y, screenPixel_t& seen,
+                     int timeoutMs = programDeadlineMs);
+// The window's top-left width x height pixels saved as a PNG picture (test artefacts).
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path);
