@@ -8,26 +8,45 @@
 
 using style = testHttpServer_t;
 
-TEST_F(DownloadTest, TrackArrivesByteIdenticalThroughItsPartFileAndIsAnnounced) {
-    const std::string track = noiseBytes(300 * 1024, 1);
+namespace {
+// A track of about 350 KB: whole MP3 files one after the other are one MP3 stream.
+std::string longTrack() {
+    const std::string a = fileBytes(std::string(BV_SOURCE_DIR) + "/data/mp3/dula_1.mp3");
+    const std::string b = fileBytes(std::string(BV_SOURCE_DIR) + "/data/mp3/dula_2.mp3");
+    return a + b + a;
+}
+}  // namespace
+
+TEST_F(DownloadTest, TrackArrivesByteIdenticalThroughItsPartFileIsAnnouncedAndPlaysWithTheMusicOn) {
+    const std::string track = longTrack();
+    ASSERT_GE(track.size(), 300u * 1024);
     http.serve("brennavolt/mp3/piste.mp3", track);
-    startTrack("piste");
-    // While it arrives, nothing is under the final name.
-    bool partSeen = false, finalEarly = false;
-    while (e->downloadState != DL_IDLE) {
-        e->downloadStep();
-        if (e->downloadState == DL_RECEIVE) {
-            partSeen = partSeen || fileExists("data/mp3/piste.mp3.part");
-            finalEarly = finalEarly || fileExists("data/mp3/piste.mp3");
+    e->musicPlayer = new Cmp3(nullptr);
+    e->musicPlayer->setSink(std::make_unique<silentMusicSink_t>());
+    for (bool musicOn : {true, false}) {
+        std::remove("data/mp3/piste.mp3");
+        e->mainChatBox->clear();
+        e->config.musicOn = musicOn;
+        startTrack("piste");
+        // While it arrives, nothing is under the final name.
+        bool partSeen = false, finalEarly = false;
+        while (e->downloadState != DL_IDLE) {
+            e->downloadStep();
+            if (e->downloadState == DL_RECEIVE) {
+                partSeen = partSeen || fileExists("data/mp3/piste.mp3.part");
+                finalEarly = finalEarly || fileExists("data/mp3/piste.mp3");
+            }
+            ASSERT_NE(e->downloadState, DL_ERROR);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
-        ASSERT_NE(e->downloadState, DL_ERROR);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        EXPECT_TRUE(partSeen);
+        EXPECT_FALSE(finalEarly);
+        EXPECT_EQ(fileBytes("data/mp3/piste.mp3"), track);
+        EXPECT_FALSE(fileExists("data/mp3/piste.mp3.part"));
+        EXPECT_EQ(mainLines(), (std::vector<std::string>{"piste calme"}));
+        EXPECT_EQ(e->musicPlayer->playing(), musicOn) << musicOn;
+        if (musicOn) EXPECT_EQ(e->musicPlayer->track(), "piste");
     }
-    EXPECT_TRUE(partSeen);
-    EXPECT_FALSE(finalEarly);
-    EXPECT_EQ(fileBytes("data/mp3/piste.mp3"), track);
-    EXPECT_FALSE(fileExists("data/mp3/piste.mp3.part"));
-    EXPECT_EQ(mainLines(), (std::vector<std::string>{"piste calme"}));
     ASSERT_TRUE(http.waitForRequests(1));
     const auto request = http.requests()[0].text;
     EXPECT_EQ(request, "GET http://" + http.host() + "/brennavolt/mp3/piste.mp3 HTTP/1.1\r\nHost: " + http.host() +
