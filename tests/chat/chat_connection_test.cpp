@@ -212,7 +212,11 @@ TEST_F(ChatConnection, EachServerCommandHasItsEffect) {
 TEST_F(ChatConnection, ScrollSetsTheNewsTickersMessage) {
     glTestContext gl;  // the ticker's font makes textures
     REQUIRE_GL(gl);
+    // Made before the connection, as Engine::init makes it before the login connects.
+    e->closeChatConnection();
     e->newsTicker = new news_ticker(640);
+    ASSERT_EQ(connectChatServer(&e->chatSocket, server.host().c_str(), CHAT_DEFAULT_PORT), 0);
+    ASSERT_TRUE(server.waitForClients(2));
     server.sendMessage("<SCROLL><LINE>Tournoi ce soir</LINE><LINE>21h</LINE></SCROLL>");
     ASSERT_TRUE(eventually([&] { return e->newsTicker->messageActive(); }));
     markApplied("apres");
