@@ -89,7 +89,9 @@ bool writeBody(Engine& e, const std::string& body) {
 
 void stepConnect(Engine& e) {
     httpFetch_t& fetch = e.downloadFetch;
-    if (fetch.phase() == httpFetch_t::FETCH_IDLE) {
+    // A fetch that is not under way belongs to no download yet: this one starts it.
+    const auto phase = fetch.phase();
+    if (phase == httpFetch_t::FETCH_IDLE || phase == httpFetch_t::FETCH_DONE || phase == httpFetch_t::FETCH_FAILED) {
         const std::string host = lockedText(e.sessionLock, e.downloadHost);
         if (!localPathUsable(e.downloadLocalPath) || !fetch.start(host, e.downloadRemotePath)) {
             std::cerr << "download: refused host or path \"" << oneLine(host.c_str()) << "\" \""
