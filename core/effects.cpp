@@ -113,8 +113,18 @@ void addBloodSplats(const vec3_t& at, const vec3_t& direction) {
     }
 }
 
-void addShotMark(const vec3_t& point, const vec3_t& normal) {
-    if (engine && engine->markManager) engine->markManager->addMark(normal, point, MARK_SHOT, SHOT_MARK_SIZE);
+void addMarkOfKind(int kind, float size, const vec3_t& point, const vec3_t& normal) {
+    if (engine && engine->markManager) engine->markManager->addMark(normal, point, kind, size);
+}
+
+void addShotMark(const vec3_t& point, const vec3_t& normal) { addMarkOfKind(MARK_SHOT, SHOT_MARK_SIZE, point, normal); }
+
+void addBoomParticles(const vec3_t& point, const vec3_t& velocity) {
+    addTo(worldParticles(), new pSystemBoom_t, point, velocity);
+}
+
+void addBurstParticles(const vec3_t& point, const vec3_t& velocity) {
+    addTo(worldParticles(), new pSystemBurst_t, point, velocity);
 }
 
 void addImpactBurst(const vec3_t& point) { addTo(worldParticles(), new pSystemBoom_t, point); }

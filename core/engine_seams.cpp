@@ -41,11 +41,6 @@ void Engine::handlePlayerControls() {}
 
 // --- The local player's step, shots and players (players code) --------------------------------
 
-// Marks and particles of a replayed shot.
-void addMarkOfKind(int, float, const vec3_t&, const vec3_t&) {}
-void addBoomParticles(const vec3_t&, const vec3_t&) {}
-void addBurstParticles(const vec3_t&, const vec3_t&) {}
-
 // Vehicles.
 void Engine::blastParkedVehicles(const vec3_t&) {}
 

@@ -75,6 +75,24 @@ TEST_F(EffectCalls, EachCallFeedsItsManagerWithItsKind) {
     emitPlayerBlood(withoutManager);  // nothing to add to: nothing happens
 }
 
+TEST_F(EffectCalls, AReplayedShotLeavesItsMarksDebrisAndSparkInTheWorldsManagers) {
+    e->markManager->shotTexture = 1, e->markManager->otherTexture = 2, e->markManager->glowTexture = 3;
+    addMarkOfKind(MARK_BLOOD, 3, {0, 10, 10}, {1, 0, 0});
+    addMarkOfKind(MARK_GLOW, 3, {0, 10, 10}, {100, 0, 0});
+    addMarkOfKind(MARK_SHOT, 3, {0, 10, 10}, {1, 0, 0});
+    std::vector<GLuint> textures;
+    e->markManager->forEachLive([&](const mark_t& m) { textures.push_back(m.texture); });
+    EXPECT_EQ(textures, (std::vector<GLuint>{1, 3, 2}));
+    addBoomParticles({0, 10, 10}, {-1, 0, 0});
+    addBurstParticles({50, 10, 10}, {-50, 0, 0});
+    EXPECT_EQ(typesIn(e->particles), (std::vector<int>{PSYSTEM_SPARK, PSYSTEM_DEBRIS}));
+    int debris = 0;
+    e->particles->forEachSystem([&](pSystem_t& s) {
+        if (s.type == PSYSTEM_DEBRIS) debris = s.liveCount();
+    });
+    EXPECT_EQ(debris, 20) << "debris along the velocity: pairs";
+}
+
 TEST_F(EffectCalls, AThrowStopsTheOtherProjectilesARecordDoesNot) {
     struct row_t {
         int launchKind;
