@@ -25,6 +25,12 @@ struct game_t {
         e->playerCount.store(1);
         engine = e.get();
     }
+    ~game_t() {
+        engine = nullptr;
+        for (Aplayer* p : e->players) delete p;
+        e->players.clear();
+        e->mainChatBox = nullptr;
+    }
 };
 }  // namespace
 
