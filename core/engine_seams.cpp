@@ -28,7 +28,6 @@ void CPhysEnv::draw() {}
 CPhysEnv* placeParkedVehicle(const vec3_t&, const vec3_t&, const vec3_t&) { return new CPhysEnv; }
 void CPhysEnv::setTexture(unsigned, World&) {}
 
-// --- Network senders ---------------------------------------------------------------------------
 // --- Keys ------------------------------------------------------------------------------------
 // Only the hand-over to the text entry on the screens that type, until the command keys land.
 void Engine::handleCommandKeys() {
