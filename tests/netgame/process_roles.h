@@ -18,8 +18,7 @@
 #include "map/gl_state.h"
 #include "map/map_loading.h"
 #include "map/world.h"
-
-extern char** environ;
+#include "process_meeting.h"
 
 namespace processRoles {
 
@@ -52,27 +51,9 @@ inline void loadSessionMap(loopbackGame_t& g) {
 
 // Starts this program again as a role, running only the test named by filter.
 inline pid_t startRole(const std::string& role, const std::string& dir, uint16_t port, const std::string& filter) {
-    std::vector<std::string> env;
-    for (char** v = environ; *v; ++v) env.emplace_back(*v);
-    env.push_back("BV_NETGAME_ROLE=" + role);
-    env.push_back("BV_NETGAME_DIR=" + dir);
-    env.push_back("BV_NETGAME_PORT=" + std::to_string(port));
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string exe = fs::read_symlink("/proc/self/exe").string();
-    std::string filterArg = "--gtest_filter=" + filter;
-    char* argv[] = {exe.data(), filterArg.data(), nullptr};
-    // The child's report goes to its own log, shown when it fails.
-    const std::string log = dir + "/" + role + ".log";
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&files, 1, 2);
-    pid_t pid = 0;
-    const int r = posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&files);
-    return r == 0 ? pid : 0;
+    return startTestProcess(filter,
+                            {"BV_NETGAME_ROLE=" + role, "BV_NETGAME_DIR=" + dir, "BV_NETGAME_PORT=" + std::to_string(port)},
+                            dir + "/" + role + ".log");
 }
 
 // What a child wrote to its log.
@@ -81,17 +62,7 @@ inline std::string childLog(const std::string& dir, const char* role) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The exit status of the child, or -1 when it had to be stopped after the time ran out.
-inline int waitChild(pid_t pid, int timeoutMs) {
-    int status = 0;
-    const bool ended = waitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
-    if (!ended) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+inline int waitChild(pid_t pid, int timeoutMs) { return waitRoleProcess(pid, timeoutMs); }
 
 // The host's port once its role wrote it (written under another name, then renamed), 0 when it never came.
 inline uint16_t waitPort() {

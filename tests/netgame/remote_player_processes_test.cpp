@@ -21,6 +21,7 @@
 #include "map/world.h"
 #include "platform/clock.h"
 #include "process_meeting.h"
+#include "process_roles.h"
 #include "weapon_files.h"
 
 namespace {
@@ -33,13 +34,7 @@ constexpr float FRAME_MS = 16;
 
 processMeeting_t meeting() { return {std::filesystem::path(std::getenv("BV_MEETING_DIR"))}; }
 
-struct mapWindow_t {
-    glTestContext gl;
-    mapWindow_t() {
-        if (gl.ok()) applyFixedGlState();
-    }
-    ~mapWindow_t() { world.unloadMap(); }
-};
+using processRoles::mapWindow_t;
 
 const char* sequenceLabel(const Model_MDL& m, int sequence) {
     if (!m.loaded() || sequence < 0 || sequence >= m.sequenceCount()) return "";

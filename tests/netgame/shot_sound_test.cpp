@@ -14,8 +14,6 @@ TEST(lanShotSound, TheOtherMachinePlaysTheWeaponsSlotAtTheShootersPosition) {
     forceNullAudioDevice(true);
     resetSoundPlays();
     loopbackGame_t shooter, listener;
-    // The listening machine's Engine is the one whose slots play.
-    engine = listener.e.get();
     listener.e->loadSounds();
     fillWeaponModelsFromTable(listener.e->weaponModels);
     listener.e->particles = new pParticleManager_t;
@@ -27,6 +25,12 @@ TEST(lanShotSound, TheOtherMachinePlaysTheWeaponsSlotAtTheShootersPosition) {
     ASSERT_TRUE(findAndJoin(listener, port));
     ASSERT_TRUE(waitUntil([&] { return shooter.players() == 2 && listener.players() == 2; }));
     const uint32_t shooterId = shooter.locked([](Engine& g) { return g.localDpnid; });
+    // The listening machine's Engine is the one whose slots play. Set once both have made their
+    // records: before, each session thread would reach the other process's Engine through it.
+    listener.locked([](Engine& g) {
+        engine = &g;
+        return 0;
+    });
 
     // The shooter's record on the listening machine carries the plasma gun, as a state message sets it.
     constexpr int PLASMA = 27;

@@ -1,21 +1,48 @@
-// private_display.cpp - Xvfb started with -displayfd; the display it reports becomes DISPLAY.
+// private_display.cpp - Xvfb on a display number of its own; once it answers, that display becomes DISPLAY.
 #include "private_display.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
-#include <poll.h>
+#include <time.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <random>
+
+namespace {
+// Whether an X server answers on the display (libX11 loaded at run time, as for the pixel reads).
+bool displayAnswers(const std::string& display) {
+    static void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (!x11) return false;
+    using open_t = void* (*)(const char*);
+    using close_t = int (*)(void*);
+    static auto openDisplay = reinterpret_cast<open_t>(::dlsym(x11, "XOpenDisplay"));
+    static auto closeDisplay = reinterpret_cast<close_t>(::dlsym(x11, "XCloseDisplay"));
+    if (!openDisplay || !closeDisplay) return false;
+    void* d = openDisplay(display.c_str());
+    if (!d) return false;
+    closeDisplay(d);
+    return true;
+}
+
+int64_t monotonicMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+}  // namespace
 
 privateDisplay::privateDisplay() {
     if (const char* d = std::getenv("DISPLAY")) {
         previous = d;
         hadPrevious = true;
     }
-    // Two servers starting at once may pick the same display; the loser exits, so try again.
-    for (int attempt = 0; attempt < 3 && display.empty(); ++attempt) start();
+    // A display number taken at random far above the ones xvfb-run and -displayfd hand out; one that
+    // another server holds makes ours fail, so try another.
+    for (int attempt = 0; attempt < 5 && display.empty(); ++attempt) start();
 }
 
 void privateDisplay::start() {
@@ -24,43 +51,33 @@ void privateDisplay::start() {
         ::waitpid(server, nullptr, 0);
         server = -1;
     }
-    int fds[2];
-    if (::pipe(fds) != 0) return;
+    std::random_device rd;
+    const std::string number = ":" + std::to_string(1000 + rd() % 19000);
+    if (displayAnswers(number)) return;  // someone else's
     server = ::fork();
     if (server == 0) {
-        ::close(fds[0]);
         int null = ::open("/dev/null", O_RDWR);
         if (null >= 0) {
             ::dup2(null, 1);
             ::dup2(null, 2);
         }
-        std::string fd = std::to_string(fds[1]);
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                 (char*)nullptr);
+        ::execlp("Xvfb", "Xvfb", number.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", (char*)nullptr);
         ::_exit(127);
     }
-    ::close(fds[1]);
-    if (server < 0) {
-        ::close(fds[0]);
-        return;
+    if (server < 0) return;
+    // Ready when it answers; a server that could not take the display ends instead.
+    for (const int64_t end = monotonicMs() + 30000; monotonicMs() < end;) {
+        if (::waitpid(server, nullptr, WNOHANG) == server) {
+            server = -1;
+            return;
+        }
+        if (displayAnswers(number)) {
+            display = number;
+            ::setenv("DISPLAY", display.c_str(), 1);
+            return;
+        }
+        ::usleep(20000);
     }
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (::poll(&p, 1, 15000) == 1) {
-        char c;
-        if (::read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
-    ::close(fds[0]);
-    if (number.empty()) return;
-    // A server that lost the display to another one has ended by now.
-    usleep(20000);
-    if (::waitpid(server, nullptr, WNOHANG) == server) {
-        server = -1;
-        return;
-    }
-    display = ":" + number;
-    ::setenv("DISPLAY", display.c_str(), 1);
 }
 
 privateDisplay::~privateDisplay() {
