@@ -137,7 +137,10 @@ bool isPlainName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
     if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos) return false;
     if (name.find("..") != std::string::npos) return false;
-    return name.find('\0') == std::string::npos;
+    // No control byte: a name may also go into a request line, where CR or LF would split it.
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
 }
 
 std::string formatPath(const char* pattern, const std::string& member) {

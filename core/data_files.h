@@ -10,7 +10,7 @@
 // A row is one file, or a family of files whose path holds one "%s" or "%d". A family's member
 // is a plain name: for the rows marked DATA_OUTSIDE_NAME (maps, skies, tracks: names that may
 // come from a downloaded map or the web service) dataPath returns "" for a name that is empty,
-// holds '/', '\\' or "..", or is longer than 64 characters, so that no such name leaves data/.
+// holds '/', '\\', ".." or a control byte, or is longer than 64 characters, so that no such name leaves data/.
 //
 // The tests walk listDataFiles() over the repository's data/ and check every file against its
 // row; tools/make_data writes every file of that list that is not committed. A new file the

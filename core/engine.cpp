@@ -52,6 +52,7 @@ Engine::Engine() {
 }
 
 Engine::~Engine() {
+    closeChatConnection();  // a receive thread still running is joined (shutdown does it first)
     freeSessionList(*this);  // an Engine ended without shutdown may still hold the sessions found
     deleteOwned(energyBar);
     deleteAll(parkedVehicles);
@@ -60,10 +61,13 @@ Engine::~Engine() {
 }
 
 void Engine::shutdown() {
-    // Network first: the chat socket is closed and its receive thread is waited for (with the
-    // chat code), and the web-service client's login thread and report worker end. Then what init made, each
-    // pointer cleared, so that a second call or a partly made Engine is safe.
-    chatSocket = 0;
+    // Network first: the chat socket is shut down, its receive thread joined and the socket
+    // closed; a download under way is dropped; the web-service client's login thread and report
+    // worker end. Then what init made, each pointer cleared, so that a second call or a partly
+    // made Engine is safe.
+    closeChatConnection();
+    closeDownload();
+    downloadState = DL_IDLE;
     webClient.stopThreads();
     if (textureManager) textureManager->clear();
     deleteOwned(textureManager);

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <unordered_map>
@@ -15,7 +16,6 @@
 
 #include "core/config.h"
 #include "core/gl_window.h"
-#include "core/engine_seams.h"
 #include "core/flag.h"
 #include "core/math3d.h"
 #include "core/music_player.h"
@@ -28,11 +28,13 @@
 #include "graphics/hud.h"
 #include "graphics/score_board.h"
 #include "graphics/studio_model.h"
+#include "network/downloader.h"
 #include "network/refusal_log.h"
 #include "network/session_records.h"  // the friendly-fire rules DAMAGE_*, the session list's nodes
 #include "network/xml_layer.h"
 #include "platform/session/session_types.h"
 #include "platform/sync.h"
+#include "platform/tcp_socket.h"
 
 struct frameLimiter_t;
 class sessionPeer_t;
@@ -78,11 +80,15 @@ constexpr int SCREEN_QUIT = -1;
 // - A flag or value that another thread writes and the frame reads without a lock is a
 //   std::atomic: `screenState`, `menuMode`, `roundPhase`, `privateGame`, `isHost`, `connecting`,
 //   `connectResult`, `enumPending`, `sessionListChanged`, `leaveRequested`, `playerCount`,
-//   `localFrags` (reset by the join on the main thread and by the local record's creation). A
-//   change that depends on the old value (the round's phase) is a compare-exchange, so that
-//   another thread's write meanwhile stands.
-// - The rules of a game (the mode flags, `damageMode`, `headshotOnly`, `operatorMode`, `lanMode`,
-//   the configuration's debug flag) are written on the main thread before a session starts and only
+//   `localFrags` (reset by the join on the main thread and by the local record's creation), and the
+//   chat server's `disarmed`, `listening`, `stormActive`, `lightningFlash`; so are `chatShown` and
+//   `operatorMode`, which the main thread writes and the chat-server thread reads. A change that
+//   depends on the old value (the round's phase) is a compare-exchange, so that another thread's
+//   write meanwhile stands.
+// - The chat-server thread applies each message under playersLock; `savedOutfit` is read and
+//   written only under it.
+// - The rules of a game (the mode flags, `damageMode`, `headshotOnly`, `lanMode`, the
+//   configuration's debug flag) are written on the main thread before a session starts and only
 //   read while it runs.
 // - Lock order: playersLock, then playerContextLock, the web client's lock or an effect
 //   manager's; a text box's own lock last.
@@ -129,11 +135,9 @@ public:
     void drawReadyPlayer(int index);  // one player of the player pass (under playersLock)
     void drawPlayerNames();
 
-    // --- Calls into code that lands later: stubs in engine_seams.cpp -------------------------
+    // --- Sounds, keys, controls, death, effects, the overlay and the flags ---------------------
     void loadSounds();
     void handleCommandKeys();
-    void downloadStep();
-    void drawDownloadProgress();  // the download's state text and bar, drawn by the menus
     void handlePlayerControls();
     void killLocalPlayer();
     void clearEffects();
@@ -277,7 +281,7 @@ public:
     bool autoBalance = false;
     int maxPlayers = 0;
     char weaponAvailability[30] = {};  // 29 '*' or '-', one per weapon, then a terminator
-    bool operatorMode = false;
+    std::atomic<bool> operatorMode{false};  // the lobby switches it; the chat-server thread reads it
     std::atomic<int> roundPhase{0};  // 0 restart, 1 countdown, 2 running, -2 held after a duel death
     int scoreTerro = 0;
     int scoreGign = 0;
@@ -330,7 +334,7 @@ public:
     std::vector<text_panel*> textPanels;
     std::vector<input_box*> inputBoxes;
     std::vector<option_bouton*> weaponToggles;
-    bool chatShown = true;
+    std::atomic<bool> chatShown{true};  // read by the chat-server thread
     bool gammaKeysHeld = false;  // set by the gamma keys while held: the head-up display shows the gamma
     // The information line's frame rate: frames counted since the tick, and the rate shown.
     int infoFrameCount = 0;
@@ -381,14 +385,22 @@ public:
     // The snapshots and shot events received for each remote record, until its update consumes them.
     std::unordered_map<const Aplayer*, remotePlayerQueues_t> remoteQueues;
 
-    // --- Chat server --------------------------------------------------------------------------
-    int chatSocket = 0;  // 0: not connected
-    bool disarmed = false;
-    bool listening = false;
+    // --- Chat server (network/chat_client.h) -----------------------------------------------
+    // The main thread connects (connectChatServer), sends, and at shut-down shuts the socket
+    // down, joins the receive thread and closes the socket (closeChatConnection); chatSocket,
+    // chatThread and chatOutgoing are its own. The receive thread gets the socket at its start
+    // and applies each message under playersLock; the flags it writes are atomic, savedOutfit
+    // is read and written under playersLock only.
+    int chatSocket = SOCKET_NONE;  // SOCKET_NONE (-1): no socket was made
+    std::thread chatThread;
+    std::string chatOutgoing;  // whole messages the socket has not taken yet
+    void closeChatConnection();
+    std::atomic<bool> disarmed{false};
+    std::atomic<bool> listening{false};
     int savedOutfit = 0;
     bool lanMode = false;
-    bool stormActive = false;
-    bool lightningFlash = false;
+    std::atomic<bool> stormActive{false};
+    std::atomic<bool> lightningFlash{false};
 
     // --- Web service and lists ----------------------------------------------------------------
     // The client is made with the Engine; init sets its host and offline flag, shutdown ends its
@@ -414,17 +426,22 @@ public:
     char mapName[100] = {};
     char mapDigest[201] = {};
 
-    // --- Downloader -----------------------------------------------------------------------------
-    int downloadState = 0;
-    int downloadKind = 0;
+    // --- Downloader (network/downloader.h; main thread only, the host name is resolved on the
+    //     fetch's own worker) ---------------------------------------------------------------
+    // A starter fills the host ("name" or "name:port"), the paths and the kind, then sets
+    // DL_CONNECT; the frame's downloadStep advances it without waiting.
+    int downloadState = DL_IDLE;
+    int downloadKind = DL_MAP;
     char downloadHost[52] = {};
     char downloadLocalPath[100] = {};
     char downloadRemotePath[100] = {};
     int downloadLength = 0;
     int downloadReceived = 0;
-    char* downloadCursor = nullptr;
-    void* downloadFile = nullptr;
-    int downloadSocket = 0;
+    FILE* downloadFile = nullptr;  // "<local path>.part" while receiving
+    httpFetch_t downloadFetch;     // the connection
+    void downloadStep();
+    void drawDownloadProgress();  // the download's state text and bar, drawn by the menus
+    void closeDownload();         // the file and the connection closed, the part file removed
 
     // --- Menus: the screen machine and its widgets, the text entry, the game's start --------------
     void createMenuWidgets();  // every menu widget, in the order the screens index them

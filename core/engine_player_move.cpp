@@ -10,7 +10,6 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/engine_seams.h"
 #include "core/player_seams.h"
 #include "core/spawns.h"
 #include "core/frame_limiter.h"

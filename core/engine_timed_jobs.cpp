@@ -12,6 +12,7 @@
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/random.h"
+#include "network/chat_client.h"
 #include "graphics/chat_box.h"
 #include "network/game_message_senders.h"
 #include "network/game_messages.h"

@@ -10,6 +10,7 @@
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
 #include "graphics/news_ticker.h"
+#include "network/chat_client.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void Engine::screenIdentification() {
         if (newsTicker) newsTicker->setText(account->banner);
     }
     screenState = 2000;
-    if (offlineLogin || config.chatHost[0] == '\0' || chatSocket != 0) return;
+    if (offlineLogin || config.chatHost[0] == '\0' || chatSocket != SOCKET_NONE) return;
     if (connectChatServer(&chatSocket, config.chatHost, config.chatPort) == 0) {
         menuSay(*this, formatText("Connexion au serveur RuvoVoro %s Ok", config.chatHost).c_str());
     } else {

@@ -15,6 +15,7 @@
 #include "graphics/map_box.h"
 #include "graphics/news_ticker.h"
 #include "graphics/option_bouton.h"
+#include "network/chat_client.h"
 #include "network/game_message_senders.h"
 #include "network/game_session.h"
 #include "platform/paths.h"
@@ -219,7 +220,7 @@ void Engine::lobbyChat() {
     box->draw(clientWidth, clientHeight, mouseX, mouseY, mouseLeft, false, 100);
     if (box->text()[0] == '\0' || !enterHeld(*this)) return;
     // Without a chat-server socket the line goes nowhere: it stays in the box.
-    if (chatSocket == 0) return;
+    if (chatSocket == SOCKET_NONE) return;
     std::vector<int32_t> ids;
     {
         playersSection_t section(playersLock);

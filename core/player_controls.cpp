@@ -29,6 +29,7 @@
 #include "network/game_message_senders.h"
 #include "platform/clock.h"
 #include "platform/window_messages.h"
+#include "network/chat_client.h"
 
 namespace {
 

@@ -73,7 +73,7 @@ int runEngine() {
             status = 1;
         }
         if (status == 0) {
-            made->chatSocket = 0;
+            made->chatSocket = SOCKET_NONE;
             showDebugNotice(*made);
             runMessageLoop(*made);
             std::cerr << "frames: " << made->framesRun << " in " << (nowMs() - constructed) << " ms" << std::endl;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "core/aplayer.h"
-#include "core/engine_seams.h"
 #include "graphics/effect_time.h"
 #include "graphics/image.h"
 #include "graphics/particles.h"

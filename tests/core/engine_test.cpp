@@ -27,7 +27,7 @@ TEST(Engine, DefaultsAfterConstruction) {
     EXPECT_TRUE(e.onGround);
     EXPECT_FLOAT_EQ(e.mouseScale, 0.12f);
     EXPECT_EQ(e.flashThresholds[4], 13.0f);
-    EXPECT_EQ(e.chatSocket, 0);
+    EXPECT_EQ(e.chatSocket, -1);  // no socket: 0 is a descriptor like any other
     EXPECT_EQ(e.mapDigest[0], '\0');
     ASSERT_NE(e.frameLimiter, nullptr);
     EXPECT_EQ(e.playerCount.load(), 0);

@@ -97,6 +97,8 @@ TEST(DataFiles, FamilyPathsAndRefusedNames) {
         {DATA_MAP_BSP, std::string(65, 'a'), ""},
         {DATA_MUSIC, "dula_1", "data/mp3/dula_1.mp3"},
         {DATA_MUSIC, "..", ""},
+        {DATA_MUSIC, "dula\r\nHost: x", ""},
+        {DATA_MAP_BSP, std::string("bv\x7f", 3), ""},
         {DATA_BUTTON_PICTURE, "jouer.png", "data/img/btn/jouer.png"},
         {DATA_SOUND, "radio/roger.wav", "data/sound/radio/roger.wav"},
         {DATA_WEAPON_MODEL_INT, "M16-A4", "data/weapons/int/v_M16-A4.mdl"},

@@ -8,7 +8,9 @@
 #include "graphics/map_box.h"
 #include "map/world.h"
 #include "menu_fixture.h"
+#include "network/chat_client.h"
 #include "program_process.h"
+#include "test_chat_server.h"
 
 #include <unistd.h>
 
@@ -252,7 +254,7 @@ TEST_F(MenuScreens, DebugLoginReachesTheLobbyWithoutTheChatServer) {
     e->config.debug = true;
     e->webClient.offline = true;
     e->account->id = 7;
-    e->chatSocket = 0;
+    e->chatSocket = SOCKET_NONE;
     std::snprintf(e->config.chatHost, sizeof e->config.chatHost, "127.0.0.1");
     e->screenState = 10;
     framesWhileOn(10);  // the login thread's fixed account
@@ -361,13 +363,35 @@ TEST_F(GameList, LobbyChatHasTheFocusAndKeepsItsLineWithoutAChatServer) {
     listGames(1);
     EXPECT_EQ(e->inputFocus, int(boxLobbyChat));
     EXPECT_TRUE(e->chatInputOpen);
-    e->chatSocket = 0;
+    e->chatSocket = SOCKET_NONE;
     box(boxLobbyChat).typed.setText("salut");
     e->keyDown[VK_RETURN] = true;
     frame();
     e->keyDown[VK_RETURN] = false;
     EXPECT_STREQ(box(boxLobbyChat).text(), "salut");
     box(boxLobbyChat).typed.setText("");
+}
+
+TEST_F(GameList, LobbyChatLineGoesFramedAndEscapedToTheChatServer) {
+    testChatServer_t server;
+    ASSERT_NE(e->account, nullptr);
+    char savedName[sizeof e->account->name];
+    std::memcpy(savedName, e->account->name, sizeof savedName);
+    std::strcpy(e->account->name, "Lise");
+    engine = e;
+    ASSERT_EQ(connectChatServer(&e->chatSocket, server.host().c_str(), CHAT_DEFAULT_PORT), 0);
+    listGames(1);
+    box(boxLobbyChat).typed.setText("salut <tous> & \"toi\"");
+    e->keyDown[VK_RETURN] = true;
+    frame();
+    e->keyDown[VK_RETURN] = false;
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(server.messages()[0],
+              "<racine><pseudo>Lise</pseudo><msg>salut &lt;tous&gt; &amp; &quot;toi&quot;</msg></racine>");
+    EXPECT_STREQ(box(boxLobbyChat).text(), "");
+    e->closeChatConnection();
+    std::memcpy(e->account->name, savedName, sizeof savedName);
+    engine = nullptr;
 }
 
 }  // namespace
