@@ -36,7 +36,7 @@ bool xml_layer_t::request(const std::string& url) {
     std::string body, error;
     if (!httpGet(url, http, body, error)) {
         std::cerr << "web service: " << error << std::endl;
-        return false;  // the document keeps its previous content
+        return false;  // what was parsed before stays
     }
     doc.loadXML(body);  // not XML: no root element, which each method handles
     return true;

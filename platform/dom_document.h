@@ -40,9 +40,9 @@ public:
     domDocument_t& operator=(const domDocument_t&) = delete;
 
     // Replaces the content with the parsed text. A text that is not well-formed XML, or one that
-    // holds a document type declaration, leaves the document empty and returns false.
+    // holds a <!DOCTYPE> declaration, leaves the tree empty and returns false.
     bool loadXML(const std::string& bytes);
-    // The root element, null when the document is empty.
+    // The root element, null when nothing is parsed.
     domElement_t documentElement() const;
 
 private:

@@ -20,17 +20,9 @@
 #include "platform/clock.h"
 #include "loopback_port.h"
 #include "test_chat_server.h"
+#include "wait_until.h"
 
 namespace {
-// Waits for a condition that another thread makes true, up to a generous deadline.
-bool eventually(const std::function<bool()>& done, int deadlineMs = 30000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 class ChatConnection : public ::testing::Test {
 protected:
@@ -75,7 +67,7 @@ protected:
     // before it has then been applied.
     void markApplied(const char* marker) {
         server.sendMessage(std::string("<racine><pseudo>srv</pseudo><msg>") + marker + "</msg></racine>");
-        ASSERT_TRUE(eventually([&] { return lineShown(std::string("srv:") + marker); })) << marker;
+        ASSERT_TRUE(waitUntil([&] { return lineShown(std::string("srv:") + marker); })) << marker;
     }
     Aplayer& me() { return *e->players[0]; }
 };
@@ -153,11 +145,11 @@ TEST_F(ChatConnection, StatusGoesEveryFiveSecondsWithTheGamesModeAndMap) {
 TEST_F(ChatConnection, EachServerCommandHasItsEffect) {
     // A chat line: shown with its sound while the chat is shown, nothing while it is hidden.
     server.sendMessage("<racine><pseudo>Lise</pseudo><msg>salut, \xe7" "a va ?</msg></racine>");
-    ASSERT_TRUE(eventually([&] { return lineShown("Lise:salut   a va ?"); }));
+    ASSERT_TRUE(waitUntil([&] { return lineShown("Lise:salut   a va ?"); }));
     e->chatShown = false;
     server.sendMessage("<racine><pseudo>Lise</pseudo><msg>cache</msg></racine>");
     server.sendMessage("<ECOUTEON/>");
-    ASSERT_TRUE(eventually([&] { return e->listening.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return e->listening.load(); }));
     EXPECT_FALSE(lineShown("Lise:cache"));
     e->chatShown = true;
 
@@ -181,11 +173,11 @@ TEST_F(ChatConnection, EachServerCommandHasItsEffect) {
     }
 
     server.sendMessage("<ECOUTEOFF/>");
-    ASSERT_TRUE(eventually([&] { return !e->listening.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return !e->listening.load(); }));
     server.sendMessage("<STORM>0</STORM>");
-    ASSERT_TRUE(eventually([&] { return e->stormActive.load() && e->lightningFlash.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return e->stormActive.load() && e->lightningFlash.load(); }));
     server.sendMessage("<STORM>1</STORM>");
-    ASSERT_TRUE(eventually([&] { return !e->stormActive.load() && !e->lightningFlash.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return !e->stormActive.load() && !e->lightningFlash.load(); }));
 
     // A kick in operator mode does nothing; otherwise it sends the player back to the menus.
     e->operatorMode = true;
@@ -195,9 +187,9 @@ TEST_F(ChatConnection, EachServerCommandHasItsEffect) {
     EXPECT_FALSE(e->menuMode.load());
     e->operatorMode = false;
     server.sendMessage("<KILL/>");
-    ASSERT_TRUE(eventually([&] { return e->leaveRequested.load(); }));
+    ASSERT_TRUE(waitUntil([&] { return e->leaveRequested.load(); }));
     EXPECT_TRUE(e->menuMode.load());
-    ASSERT_TRUE(eventually([&] { return lineShown("tu a ete vire par un admin"); }));
+    ASSERT_TRUE(waitUntil([&] { return lineShown("tu a ete vire par un admin"); }));
 
     // Nothing changes for who, m, unknown roots and text that is not XML.
     const size_t before = mainLines().size();
@@ -218,7 +210,7 @@ TEST_F(ChatConnection, ScrollSetsTheNewsTickersMessage) {
     ASSERT_EQ(connectChatServer(&e->chatSocket, server.host().c_str(), CHAT_DEFAULT_PORT), 0);
     ASSERT_TRUE(server.waitForClients(2));
     server.sendMessage("<SCROLL><LINE>Tournoi ce soir</LINE><LINE>21h</LINE></SCROLL>");
-    ASSERT_TRUE(eventually([&] { return e->newsTicker->messageActive(); }));
+    ASSERT_TRUE(waitUntil([&] { return e->newsTicker->messageActive(); }));
     markApplied("apres");
     // The ticker goes while the GL context lives.
     e->closeChatConnection();

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "wait_until.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -111,7 +113,7 @@ protected:
             e->downloadStep();
             ++count;
             if (e->downloadState != seen.back()) seen.push_back(e->downloadState);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));  // the pace of frames
+            std::this_thread::yield();
         }
         if (steps) *steps = count;
         return seen;

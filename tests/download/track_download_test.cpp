@@ -30,15 +30,15 @@ TEST_F(DownloadTest, TrackArrivesByteIdenticalThroughItsPartFileIsAnnouncedAndPl
         startTrack("piste");
         // While it arrives, nothing is under the final name.
         bool partSeen = false, finalEarly = false;
-        while (e->downloadState != DL_IDLE) {
+        ASSERT_TRUE(waitUntil([&] {
             e->downloadStep();
             if (e->downloadState == DL_RECEIVE) {
                 partSeen = partSeen || fileExists("data/mp3/piste.mp3.part");
                 finalEarly = finalEarly || fileExists("data/mp3/piste.mp3");
             }
-            ASSERT_NE(e->downloadState, DL_ERROR);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
+            return e->downloadState == DL_IDLE || e->downloadState == DL_ERROR;
+        }));
+        ASSERT_EQ(e->downloadState, DL_IDLE);
         EXPECT_TRUE(partSeen);
         EXPECT_FALSE(finalEarly);
         EXPECT_EQ(fileBytes("data/mp3/piste.mp3"), track);
@@ -144,10 +144,10 @@ TEST_F(DownloadTest, HostThatStopsAnsweringFailsAfterFifteenSeconds) {
     setClockSource(&clock);
     startTrack("piste");
     // Steps until the request is out, then 15 s of frames with no answer.
-    while (http.requests().empty() && e->downloadState == DL_CONNECT) {
+    ASSERT_TRUE(waitUntil([&] {
         e->downloadStep();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+        return !http.requests().empty() || e->downloadState != DL_CONNECT;
+    }));
     e->downloadStep();
     clock.advanceMs(14900);
     e->downloadStep();

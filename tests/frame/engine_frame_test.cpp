@@ -353,7 +353,7 @@ TEST_F(OverlayWidgets, JoinPasswordFollowsTheSessionsFoundWhileTheListScreenDraw
             sessionMsgEnumHostsResponse_t m{&d, &from, &device, 12, nullptr};
             handleDplayMessage(e, SESSION_MSG_ENUM_HOSTS_RESPONSE, &m);
             answers.fetch_add(1);
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::yield();
         }
     });
     for (int i = 0; i < 20 || answers.load() < 20; ++i) e->frame();

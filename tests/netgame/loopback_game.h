@@ -2,6 +2,8 @@
 // waits, locked reads, hosting on a free port and joining by enumeration.
 #pragma once
 
+#include "wait_until.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -27,15 +29,6 @@ inline uint16_t freeUdpPort() {
     return ntohs(a.sin_port);
 }
 
-// Polls done() until it holds; the deadline is generous: a sanitizer build on a busy machine is slow.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (std::chrono::steady_clock::now() < end) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
-}
 
 inline const sessionGuid_t loopbackApplication{0x5A1E0F11, 0x2233, 0x4455, {1, 2, 3, 4, 5, 6, 7, 8}};
 
