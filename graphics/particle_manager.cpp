@@ -35,14 +35,7 @@ void pParticleManager_t::update(float seconds) {
 
 void pParticleManager_t::draw() {
     std::lock_guard<criticalSection_t> hold(lock);
-    vec3_t right, up;
-    cameraAxes(right, up);
-    // The clear colour stays the frame's (the storm's background when the camera is outside).
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    for (auto& s : systems) s->draw(right * -1.0f, up);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    drawSystemsFacingCamera(systems);
 }
 
 void pParticleManager_t::clear() {

@@ -162,6 +162,18 @@ private:
 
 // The camera's right and up axes from the current modelview matrix (its first two rows).
 void cameraAxes(vec3_t& right, vec3_t& up);
+// Draws every system of a manager's list facing the camera, blended and textured. The clear colour
+// stays the frame's (the storm's background when the camera is outside).
+template <class List>
+void drawSystemsFacingCamera(List& systems) {
+    vec3_t right, up;
+    cameraAxes(right, up);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    for (auto& s : systems) s->draw(right * -1.0f, up);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+}
 // One quad (a triangle fan) with the texture's corners (0, 0), (1, 0), (1, 1), (0, 1) in that order.
 void drawTexturedQuad(const vec3_t& a, const vec3_t& b, const vec3_t& c, const vec3_t& d);
 // One camera-facing quad of half-side size at the point, in white with the alpha.

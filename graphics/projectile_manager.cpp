@@ -92,13 +92,7 @@ void pGrenadeManager_t::update(std::vector<vec3_t>& explosionPoints, std::vector
 
 void pGrenadeManager_t::draw() {
     std::lock_guard<criticalSection_t> hold(lock);
-    vec3_t right, up;
-    cameraAxes(right, up);
-    glEnable(GL_BLEND);
-    glEnable(GL_TEXTURE_2D);
-    for (auto& s : systems) s->draw(right * -1.0f, up);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
+    drawSystemsFacingCamera(systems);
 }
 
 void pGrenadeManager_t::clear() {
