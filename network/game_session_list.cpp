@@ -105,16 +105,18 @@ bool joinListedSession(Engine& e, sessionEntry_t& entry, const std::string& pass
     e.thirdPersonAllowed = rules.thirdPersonAllowed;
     e.headshotOnly = rules.headshotOnly;
     e.autoBalance = rules.autoBalance;
-    if (connectSession(e, &entry, password) != 0) {
-        e.connecting = false;
-        e.screenState = e.lanMode ? 990 : 2;
-        return false;
-    }
+    // The rules are set before the connect starts: its completion creates the local record on the
+    // session's thread, whose weapon choice reads the mode.
     const std::string& code = rules.modeCode;
     e.modeCtf = code == "CTF";
     e.modeDuel = code == "DUEL";
     e.modeSniper = code == "SNI";
     e.modeTeam = code == "EQU";
+    if (connectSession(e, &entry, password) != 0) {
+        e.connecting = false;
+        e.screenState = e.lanMode ? 990 : 2;
+        return false;
+    }
     if (e.modeCtf) whiteLine(e, "Mode capture du drapeau");
     if (e.modeDuel) {
         e.joinedDuel = true;

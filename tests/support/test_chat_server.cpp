@@ -17,7 +17,7 @@ testChatServer_t::testChatServer_t() {
 testChatServer_t::~testChatServer_t() {
     stopping = true;
     if (server.joinable()) server.join();
-    closeClients();
+    for (int fd : clients) ::close(fd);
     if (listenFd >= 0) ::close(listenFd);
 }
 
@@ -53,14 +53,10 @@ void testChatServer_t::sendRaw(const std::string& bytes) {
     }
 }
 
+// Shut down only: the serving thread, which may be reading them, sees the end and closes them.
 void testChatServer_t::closeClients() {
     std::lock_guard<std::mutex> hold(m);
-    for (int fd : clients) {
-        ::shutdown(fd, SHUT_RDWR);
-        ::close(fd);
-    }
-    clients.clear();
-    pending.clear();
+    for (int fd : clients) ::shutdown(fd, SHUT_RDWR);
 }
 
 void testChatServer_t::serve() {
