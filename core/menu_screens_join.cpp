@@ -19,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/session/session_peer.h"
+#include "network/downloader.h"
 
 namespace {
 
@@ -118,8 +119,8 @@ void Engine::screenGameList() {
         if (tournamentGame && dataPath(DATA_MAP_WAD, tournaments[size_t(tournamentIndex)].map).empty()) {
             menuSay(*this, "probl\xe8me lecture du fichier map ");
         } else if (tournamentGame) {
-            copyText(mapName, tournaments[size_t(tournamentIndex)].map);
-            copyText(downloadHost, config.webHost);
+            setLockedText(sessionLock, mapName, tournaments[size_t(tournamentIndex)].map);
+            setLockedText(sessionLock, downloadHost, config.webHost);
             screenState = 2051;
         } else {
             screenState = 150;
