@@ -83,6 +83,15 @@ struct sessionAnnounced_t {
     void* context = nullptr;
 };
 
+// One entry of the dispatch queue: a received payload, in a buffer the queue hands back for the next
+// one (no allocation per record once warm), or any other message as a job.
+struct sessionJob_t {
+    std::function<void()> run;    // empty for a received payload
+    uint32_t sender = 0;
+    bool counted = false;         // held against the sender's bounds (the local player's own are not)
+    std::vector<uint8_t> payload;
+};
+
 struct sessionSend_t {
     uint32_t target = 0;
     std::vector<uint8_t> record;
@@ -145,7 +154,9 @@ struct sessionCore_t {
     // ---- dispatch thread
     std::mutex dm;
     std::condition_variable dcv;
-    std::deque<std::function<void()>> dqueue;
+    std::deque<sessionJob_t> dqueue;          // guarded by dm
+    std::vector<std::vector<uint8_t>> spareBuffers;  // guarded by dm: payload buffers to reuse
+    std::deque<sessionJob_t> dbatch;          // the dispatch thread's: the entries it is running
     std::map<uint32_t, sessionQueued_t> queuedBy;  // received records waiting, by sender
     bool dstop = false;
     std::thread dispatcher;
@@ -157,10 +168,14 @@ struct sessionCore_t {
     // Messages, posted in the order the handler must see them.
     void postCreate(const sessionMember_t& m, bool isHostPlayer);
     void postDestroy(uint32_t id, uint32_t reason);
-    // The handler's receive of one payload (dropped when the sender is not announced when it runs).
-    std::function<void()> receiveJob(uint32_t sender, std::vector<uint8_t> payload);
     // A received record joins the queue within its sender's bounds (see the tuning).
-    sessionQueueVerdict_t postReceive(uint32_t sender, std::vector<uint8_t> payload, bool unsequenced = false);
+    sessionQueueVerdict_t postReceive(uint32_t sender, const uint8_t* data, size_t size, bool unsequenced = false);
+    // The local player's own message to itself: no bound.
+    void postLoopback(uint32_t self, const uint8_t* data, size_t size);
+    // The handler's receive of one payload (dropped when the sender is not announced when it runs).
+    void runReceive(const sessionJob_t& job);
+    // A buffer for a payload of that size, a spare one when there is one (dm held).
+    std::vector<uint8_t> payloadBuffer(const uint8_t* data, size_t size);
     void postHostMigrate(uint32_t newHost);
     void postAsyncComplete(sessionHandle_t handle, void* context, sessionResult_t result);
     void postConnectComplete(sessionHandle_t handle, void* context, sessionResult_t result, std::vector<uint8_t> reply);
@@ -168,6 +183,10 @@ struct sessionCore_t {
     void postTerminate(sessionResult_t reason);
 
     // ---- commands to the I/O thread
+    // ioLock guards everything under "I/O thread only" below and the ENet host. The I/O thread holds it
+    // except while it waits for its socket; a send that finds it free goes out at once on the caller's
+    // thread (sendNow), else it is queued for the I/O thread (queueSend).
+    std::mutex ioLock;
     std::mutex cm;
     std::deque<std::function<void()>> commands;
     std::deque<sessionSend_t> sends[3];       // high, normal, low priority
@@ -175,10 +194,13 @@ struct sessionCore_t {
     void command(std::function<void()> job);  // runs on the I/O thread
     sessionResult_t onIo(std::function<sessionResult_t()> job);  // runs there and waits for it
     void queueSend(sessionSend_t send);
+    // Sends at once when the I/O state is free and nothing is queued before it; false: queue it.
+    bool sendNow(sessionSend_t& send);
     void wake();
 
-    // ---- I/O thread only
+    // ---- I/O thread only (or whoever holds ioLock)
     std::thread io;
+    bool ioRunning = false;                   // the I/O thread is in its loop
     bool ioStop = false;
     bool ioClosing = false;
     ENetHost* host = nullptr;
@@ -212,6 +234,7 @@ struct sessionCore_t {
     int onRawDatagram(const uint8_t* data, size_t size, const ENetAddress& from);
     bool dropForLoss();
     void drainSends();
+    void sendOne(sessionSend_t& s, int64_t now);
     void runTimers();
     void publishRtt();
     sessionLink_t* openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId);
@@ -273,5 +296,10 @@ struct sessionCore_t {
 
 // An address object for an IPv4 address and port.
 std::unique_ptr<sessionAddress_t> sessionAddressOf(uint32_t ipv4, uint16_t port);
+// ENet channels of every connection: 0 reliable and ordered, 1 unsequenced.
+constexpr uint8_t SESSION_ENET_CHANNELS = 2;
+// An ENet host with the layer's settings (peer slots, channels, checksums, packet and waiting-data
+// limits, connections per address); null when the address cannot be bound.
+ENetHost* sessionCreateEnetHost(const ENetAddress* address, size_t duplicatePeers);
 // Resolves a host name (or the tuning's broadcast address when empty) into an ENet address.
 bool sessionResolve(const std::string& name, uint16_t port, ENetAddress& out);

@@ -233,10 +233,7 @@ sessionResult_t sessionPeer_t::SendTo(sessionPlayerId_t id, const void* data, ui
         }
         if (handle && !(flags & SESSION_SEND_NOCOMPLETE)) h = c->nextHandle++;
     }
-    if (loop) {
-        const uint8_t* p = static_cast<const uint8_t*>(data);
-        c->post(c->receiveJob(self, std::vector<uint8_t>(p, p + size)));  // its own: no bound
-    }
+    if (loop) c->postLoopback(self, static_cast<const uint8_t*>(data), size);
     if (remote) {
         sessionSend_t s;
         s.target = id;
@@ -245,7 +242,7 @@ sessionResult_t sessionPeer_t::SendTo(sessionPlayerId_t id, const void* data, ui
         s.deadlineMs = timeoutMs ? sessionNowMs() + timeoutMs : 0;
         s.handle = h;
         s.context = userContext;
-        c->queueSend(std::move(s));
+        if (!c->sendNow(s)) c->queueSend(std::move(s));
     } else if (h) {
         c->postSendComplete(h, userContext, SESSION_OK);
     }
