@@ -1,6 +1,9 @@
 // session_dispatch.cpp - the one thread that runs the message handler, and the messages it delivers.
 #include "platform/session/session_internal.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 namespace {
 // Payload buffers kept for reuse: enough for a frame's records of every player; a larger one is freed.
 constexpr size_t kSpareBuffers = 256;
@@ -8,11 +11,47 @@ constexpr size_t kSpareCapacity = 512;
 }  // namespace
 
 void sessionCore_t::post(std::function<void()> job) {
+    bool waits;
     {
         std::lock_guard<std::mutex> lock(dm);
         dqueue.emplace_back().run = std::move(job);
+        waits = dispatchWaits;
     }
-    dcv.notify_one();
+    if (waits) wakeDispatch();
+}
+
+void sessionCore_t::wakeDispatch() {
+    uint64_t one = 1;
+    if (dispatchFd >= 0) (void)!write(dispatchFd, &one, sizeof one);
+}
+
+void sessionCore_t::waitForDispatch() {
+    int socketFd = -1;
+    if (watchSocket && ioLock.try_lock()) {
+        if (ioRunning && host) socketFd = host->socket;
+        ioLock.unlock();
+    }
+    {
+        std::lock_guard<std::mutex> lock(dm);
+        if (!dqueue.empty() || dstop) return;
+        dispatchWaits = true;
+    }
+    pollfd fds[2] = {{dispatchFd, POLLIN, 0}, {socketFd, POLLIN, 0}};
+    const int n = socketFd >= 0 ? 2 : 1;
+    // A bounded wait when the socket was left to the I/O thread, so that the next wait watches it again.
+    const int r = poll(fds, nfds_t(n), watchSocket ? 100 : 5);
+    {
+        std::lock_guard<std::mutex> lock(dm);
+        dispatchWaits = false;
+    }
+    if (r > 0 && (fds[0].revents & POLLIN)) {
+        uint64_t v;
+        (void)!read(dispatchFd, &v, sizeof v);
+    }
+    // The I/O thread busy with the host services the datagram itself: the next wait is on the
+    // queue alone (no spin on a socket that stays readable until it is read).
+    watchSocket = true;
+    if (n == 2 && r > 0 && (fds[1].revents & POLLIN)) watchSocket = serviceFromDispatch();
 }
 
 // Takes every waiting entry at once and runs them in order; a received record leaves its sender's
@@ -22,8 +61,15 @@ void sessionCore_t::dispatchLoop() {
     for (;;) {
         {
             std::unique_lock<std::mutex> lock(dm);
-            dcv.wait(lock, [&] { return dstop || !dqueue.empty(); });
-            if (dqueue.empty()) break;  // stopped and drained
+            if (dqueue.empty() && !dstop) {
+                lock.unlock();
+                waitForDispatch();
+                lock.lock();
+            }
+            if (dqueue.empty()) {
+                if (dstop) break;  // stopped and drained
+                continue;
+            }
             dbatch.swap(dqueue);
         }
         for (sessionJob_t& job : dbatch) {
@@ -113,16 +159,19 @@ std::vector<uint8_t> sessionCore_t::payloadBuffer(const uint8_t* data, size_t si
 }
 
 void sessionCore_t::postLoopback(uint32_t self, const uint8_t* data, size_t size) {
+    bool waits;
     {
         std::lock_guard<std::mutex> lock(dm);
         sessionJob_t& job = dqueue.emplace_back();
         job.sender = self;
         job.payload = payloadBuffer(data, size);
+        waits = dispatchWaits;
     }
-    dcv.notify_one();
+    if (waits) wakeDispatch();
 }
 
 sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, const uint8_t* data, size_t bytes, bool unsequenced) {
+    bool waits;
     {
         std::lock_guard<std::mutex> lock(dm);
         sessionQueued_t& q = queuedBy[sender];
@@ -139,8 +188,9 @@ sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, const uint8_t*
         job.sender = sender;
         job.counted = true;
         job.payload = payloadBuffer(data, bytes);
+        waits = dispatchWaits;
     }
-    dcv.notify_one();
+    if (waits) wakeDispatch();
     return QUEUED;
 }
 

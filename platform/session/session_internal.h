@@ -152,8 +152,13 @@ struct sessionCore_t {
     uint32_t nextHandle = 1;
 
     // ---- dispatch thread
+    // Idle, it waits on dispatchFd (an eventfd, written by a post while it waits) and, when the I/O
+    // state is free, on the ENet socket as well: a datagram arriving then is serviced on this thread
+    // and its records run at once, with no other thread to wake.
     std::mutex dm;
-    std::condition_variable dcv;
+    int dispatchFd = -1;                      // lives with the core
+    bool dispatchWaits = false;               // guarded by dm
+    bool watchSocket = true;                  // the dispatch thread's
     std::deque<sessionJob_t> dqueue;          // guarded by dm
     std::vector<std::vector<uint8_t>> spareBuffers;  // guarded by dm: payload buffers to reuse
     std::deque<sessionJob_t> dbatch;          // the dispatch thread's: the entries it is running
@@ -163,6 +168,11 @@ struct sessionCore_t {
     std::atomic<std::thread::id> dispatchId{};
     void post(std::function<void()> job);
     void dispatchLoop();
+    void waitForDispatch();
+    // Wakes the dispatch thread from its wait; a poster calls it, after releasing dm, when it saw it waiting.
+    void wakeDispatch();
+    // The dispatch thread services the host when the I/O thread does not; false when it could not.
+    bool serviceFromDispatch();
     sessionResult_t callHandler(uint32_t msgId, void* msg);
 
     // Messages, posted in the order the handler must see them.

@@ -521,6 +521,25 @@ void sessionCore_t::serviceHost() {
     }
 }
 
+// The I/O thread, woken by the same datagram, may hold the host: a short wait for the end of its turn
+// finds the records it posted, where giving up would take another wake-up to learn of them.
+bool sessionCore_t::serviceFromDispatch() {
+    std::unique_lock<std::mutex> io(ioLock, std::try_to_lock);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+    while (!io.owns_lock() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::yield();
+        (void)io.try_lock();
+    }
+    if (!io.owns_lock()) return false;
+    if (!ioRunning || !host) return true;
+    sessionCore_t* previous = ioCore;
+    ioCore = this;
+    serviceHost();
+    if (host) enet_host_flush(host);
+    ioCore = previous;
+    return true;
+}
+
 void sessionCore_t::ioLoop() {
     ioCore = this;
     std::unique_lock<std::mutex> io(ioLock);
