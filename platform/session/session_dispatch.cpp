@@ -1,96 +1,26 @@
 // session_dispatch.cpp - the one thread that runs the message handler, and the messages it delivers.
 #include "platform/session/session_internal.h"
 
-#include <poll.h>
-#include <unistd.h>
-
-namespace {
-// Payload buffers kept for reuse: enough for a frame's records of every player; a larger one is freed.
-constexpr size_t kSpareBuffers = 256;
-constexpr size_t kSpareCapacity = 512;
-}  // namespace
-
 void sessionCore_t::post(std::function<void()> job) {
-    bool waits;
     {
         std::lock_guard<std::mutex> lock(dm);
-        dqueue.emplace_back().run = std::move(job);
-        waits = dispatchWaits;
+        dqueue.push_back(std::move(job));
     }
-    if (waits) wakeDispatch();
+    dcv.notify_one();
 }
 
-void sessionCore_t::wakeDispatch() {
-    uint64_t one = 1;
-    if (dispatchFd >= 0) (void)!write(dispatchFd, &one, sizeof one);
-}
-
-void sessionCore_t::waitForDispatch() {
-    int socketFd = -1;
-    if (watchSocket && ioLock.try_lock()) {
-        if (ioRunning && host) socketFd = host->socket;
-        ioLock.unlock();
-    }
-    {
-        std::lock_guard<std::mutex> lock(dm);
-        if (!dqueue.empty() || dstop) return;
-        dispatchWaits = true;
-    }
-    pollfd fds[2] = {{dispatchFd, POLLIN, 0}, {socketFd, POLLIN, 0}};
-    const int n = socketFd >= 0 ? 2 : 1;
-    // A bounded wait when the socket was left to the I/O thread, so that the next wait watches it again.
-    const int r = poll(fds, nfds_t(n), watchSocket ? 100 : 5);
-    {
-        std::lock_guard<std::mutex> lock(dm);
-        dispatchWaits = false;
-    }
-    if (r > 0 && (fds[0].revents & POLLIN)) {
-        uint64_t v;
-        (void)!read(dispatchFd, &v, sizeof v);
-    }
-    // The I/O thread busy with the host services the datagram itself: the next wait is on the
-    // queue alone (no spin on a socket that stays readable until it is read).
-    watchSocket = true;
-    if (n == 2 && r > 0 && (fds[1].revents & POLLIN)) watchSocket = serviceFromDispatch();
-}
-
-// Takes every waiting entry at once and runs them in order; a received record leaves its sender's
-// bounds, and hands its buffer back, once the handler has returned.
 void sessionCore_t::dispatchLoop() {
     dispatchId.store(std::this_thread::get_id());
     for (;;) {
+        std::function<void()> job;
         {
             std::unique_lock<std::mutex> lock(dm);
-            if (dqueue.empty() && !dstop) {
-                lock.unlock();
-                waitForDispatch();
-                lock.lock();
-            }
-            if (dqueue.empty()) {
-                if (dstop) break;  // stopped and drained
-                continue;
-            }
-            dbatch.swap(dqueue);
+            dcv.wait(lock, [&] { return dstop || !dqueue.empty(); });
+            if (dqueue.empty()) break;  // stopped and drained
+            job = std::move(dqueue.front());
+            dqueue.pop_front();
         }
-        for (sessionJob_t& job : dbatch) {
-            if (job.run) {
-                job.run();
-                job.run = nullptr;
-                continue;
-            }
-            runReceive(job);
-            std::lock_guard<std::mutex> lock(dm);
-            if (job.counted) {
-                auto it = queuedBy.find(job.sender);
-                if (it != queuedBy.end() && --it->second.records == 0) queuedBy.erase(it);
-                else if (it != queuedBy.end()) it->second.bytes -= job.payload.size();
-            }
-            if (spareBuffers.size() < kSpareBuffers && job.payload.capacity() <= kSpareCapacity) {
-                job.payload.clear();
-                spareBuffers.push_back(std::move(job.payload));
-            }
-        }
-        dbatch.clear();
+        job();
     }
 }
 
@@ -136,42 +66,22 @@ void sessionCore_t::postDestroy(uint32_t id, uint32_t reason) {
     });
 }
 
-void sessionCore_t::runReceive(const sessionJob_t& job) {
-    void* context = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(m);
-        auto it = announced.find(job.sender);
-        if (it == announced.end()) return;  // never before its create, never after its destroy
-        context = it->second.context;
-    }
-    sessionMsgReceive_t msg{job.sender, context, job.payload.data(), uint32_t(job.payload.size())};
-    callHandler(SESSION_MSG_RECEIVE, &msg);
+std::function<void()> sessionCore_t::receiveJob(uint32_t sender, std::vector<uint8_t> payload) {
+    return [this, sender, payload = std::move(payload)] {
+        void* context = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            auto it = announced.find(sender);
+            if (it == announced.end()) return;  // never before its create, never after its destroy
+            context = it->second.context;
+        }
+        sessionMsgReceive_t msg{sender, context, payload.data(), uint32_t(payload.size())};
+        callHandler(SESSION_MSG_RECEIVE, &msg);
+    };
 }
 
-std::vector<uint8_t> sessionCore_t::payloadBuffer(const uint8_t* data, size_t size) {
-    std::vector<uint8_t> buffer;
-    if (!spareBuffers.empty()) {
-        buffer = std::move(spareBuffers.back());
-        spareBuffers.pop_back();
-    }
-    buffer.assign(data, data + size);
-    return buffer;
-}
-
-void sessionCore_t::postLoopback(uint32_t self, const uint8_t* data, size_t size) {
-    bool waits;
-    {
-        std::lock_guard<std::mutex> lock(dm);
-        sessionJob_t& job = dqueue.emplace_back();
-        job.sender = self;
-        job.payload = payloadBuffer(data, size);
-        waits = dispatchWaits;
-    }
-    if (waits) wakeDispatch();
-}
-
-sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, const uint8_t* data, size_t bytes, bool unsequenced) {
-    bool waits;
+sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, std::vector<uint8_t> payload, bool unsequenced) {
+    const size_t bytes = payload.size();
     {
         std::lock_guard<std::mutex> lock(dm);
         sessionQueued_t& q = queuedBy[sender];
@@ -184,13 +94,17 @@ sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, const uint8_t*
         }
         ++q.records;
         q.bytes += bytes;
-        sessionJob_t& job = dqueue.emplace_back();
-        job.sender = sender;
-        job.counted = true;
-        job.payload = payloadBuffer(data, bytes);
-        waits = dispatchWaits;
+        dqueue.push_back([this, sender, bytes, job = receiveJob(sender, std::move(payload))] {
+            {
+                std::lock_guard<std::mutex> lock(dm);
+                auto it = queuedBy.find(sender);
+                if (it != queuedBy.end() && --it->second.records == 0) queuedBy.erase(it);
+                else if (it != queuedBy.end()) it->second.bytes -= bytes;
+            }
+            job();
+        });
     }
-    if (waits) wakeDispatch();
+    dcv.notify_one();
     return QUEUED;
 }
 

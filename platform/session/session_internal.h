@@ -83,15 +83,6 @@ struct sessionAnnounced_t {
     void* context = nullptr;
 };
 
-// One entry of the dispatch queue: a received payload, in a buffer the queue hands back for the next
-// one (no allocation per record once warm), or any other message as a job.
-struct sessionJob_t {
-    std::function<void()> run;    // empty for a received payload
-    uint32_t sender = 0;
-    bool counted = false;         // held against the sender's bounds (the local player's own are not)
-    std::vector<uint8_t> payload;
-};
-
 struct sessionSend_t {
     uint32_t target = 0;
     std::vector<uint8_t> record;
@@ -152,40 +143,24 @@ struct sessionCore_t {
     uint32_t nextHandle = 1;
 
     // ---- dispatch thread
-    // Idle, it waits on dispatchFd (an eventfd, written by a post while it waits) and, when the I/O
-    // state is free, on the ENet socket as well: a datagram arriving then is serviced on this thread
-    // and its records run at once, with no other thread to wake.
     std::mutex dm;
-    int dispatchFd = -1;                      // lives with the core
-    bool dispatchWaits = false;               // guarded by dm
-    bool watchSocket = true;                  // the dispatch thread's
-    std::deque<sessionJob_t> dqueue;          // guarded by dm
-    std::vector<std::vector<uint8_t>> spareBuffers;  // guarded by dm: payload buffers to reuse
-    std::deque<sessionJob_t> dbatch;          // the dispatch thread's: the entries it is running
+    std::condition_variable dcv;
+    std::deque<std::function<void()>> dqueue;
     std::map<uint32_t, sessionQueued_t> queuedBy;  // received records waiting, by sender
     bool dstop = false;
     std::thread dispatcher;
     std::atomic<std::thread::id> dispatchId{};
     void post(std::function<void()> job);
     void dispatchLoop();
-    void waitForDispatch();
-    // Wakes the dispatch thread from its wait; a poster calls it, after releasing dm, when it saw it waiting.
-    void wakeDispatch();
-    // The dispatch thread services the host when the I/O thread does not; false when it could not.
-    bool serviceFromDispatch();
     sessionResult_t callHandler(uint32_t msgId, void* msg);
 
     // Messages, posted in the order the handler must see them.
     void postCreate(const sessionMember_t& m, bool isHostPlayer);
     void postDestroy(uint32_t id, uint32_t reason);
-    // A received record joins the queue within its sender's bounds (see the tuning).
-    sessionQueueVerdict_t postReceive(uint32_t sender, const uint8_t* data, size_t size, bool unsequenced = false);
-    // The local player's own message to itself: no bound.
-    void postLoopback(uint32_t self, const uint8_t* data, size_t size);
     // The handler's receive of one payload (dropped when the sender is not announced when it runs).
-    void runReceive(const sessionJob_t& job);
-    // A buffer for a payload of that size, a spare one when there is one (dm held).
-    std::vector<uint8_t> payloadBuffer(const uint8_t* data, size_t size);
+    std::function<void()> receiveJob(uint32_t sender, std::vector<uint8_t> payload);
+    // A received record joins the queue within its sender's bounds (see the tuning).
+    sessionQueueVerdict_t postReceive(uint32_t sender, std::vector<uint8_t> payload, bool unsequenced = false);
     void postHostMigrate(uint32_t newHost);
     void postAsyncComplete(sessionHandle_t handle, void* context, sessionResult_t result);
     void postConnectComplete(sessionHandle_t handle, void* context, sessionResult_t result, std::vector<uint8_t> reply);

@@ -230,20 +230,20 @@ void sessionCore_t::announce(sessionMember_t& mem) {
 
 void sessionCore_t::flushHeld(sessionMember_t& mem) {
     while (!mem.held.empty()) {
-        const std::vector<uint8_t>& bytes = mem.held.front();
-        if (postReceive(mem.id, bytes.data(), bytes.size()) == OVERFLOWED) overflowed.push_back(mem.id);
+        if (postReceive(mem.id, std::move(mem.held.front())) == OVERFLOWED) overflowed.push_back(mem.id);
         mem.held.pop_front();
     }
     mem.heldBytes = 0;
 }
 
 void sessionCore_t::deliver(sessionMember_t& mem, const uint8_t* payload, size_t size, bool unsequenced) {
+    std::vector<uint8_t> bytes(payload, payload + size);
     if (mem.announced) {
-        if (postReceive(mem.id, payload, size, unsequenced) == OVERFLOWED) overflowed.push_back(mem.id);
+        if (postReceive(mem.id, std::move(bytes), unsequenced) == OVERFLOWED) overflowed.push_back(mem.id);
     } else if (mem.held.size() < tuning.queuedRecordsPerPlayer && mem.heldBytes + size <= tuning.queuedBytesPerPlayer) {
         // Not announced yet: held within the same bounds as the queue it goes to.
         mem.heldBytes += size;
-        mem.held.emplace_back(payload, payload + size);
+        mem.held.push_back(std::move(bytes));
     } else if (!unsequenced) {
         overflowed.push_back(mem.id);
     }
@@ -519,25 +519,6 @@ void sessionCore_t::serviceHost() {
         ejectOverflowed();
         if (!host) return;
     }
-}
-
-// The I/O thread, woken by the same datagram, may hold the host: a short wait for the end of its turn
-// finds the records it posted, where giving up would take another wake-up to learn of them.
-bool sessionCore_t::serviceFromDispatch() {
-    std::unique_lock<std::mutex> io(ioLock, std::try_to_lock);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-    while (!io.owns_lock() && std::chrono::steady_clock::now() < until) {
-        std::this_thread::yield();
-        (void)io.try_lock();
-    }
-    if (!io.owns_lock()) return false;
-    if (!ioRunning || !host) return true;
-    sessionCore_t* previous = ioCore;
-    ioCore = this;
-    serviceHost();
-    if (host) enet_host_flush(host);
-    ioCore = previous;
-    return true;
 }
 
 void sessionCore_t::ioLoop() {

@@ -31,12 +31,10 @@ sessionResult_t sessionCore_t::onIo(std::function<sessionResult_t()> job) {
     return result.get();
 }
 
-sessionCore_t::sessionCore_t()
-    : dispatchFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+sessionCore_t::sessionCore_t() : wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 sessionCore_t::~sessionCore_t() {
     if (wakeFd >= 0) ::close(wakeFd);
-    if (dispatchFd >= 0) ::close(dispatchFd);
 }
 
 sessionPeer_t::sessionPeer_t() : core(std::make_shared<sessionCore_t>()) {}
@@ -52,7 +50,7 @@ sessionResult_t sessionPeer_t::Initialize(void* userContext, sessionHandler_t ha
     {
         std::lock_guard<std::mutex> lock(c.m);
         if (c.initialized) return SESSION_E_ALREADY_INITIALIZED;
-        if (c.wakeFd < 0 || c.dispatchFd < 0) return SESSION_E_GENERIC;
+        if (c.wakeFd < 0) return SESSION_E_GENERIC;
         c.initialized = true;
         c.closing = false;
         c.tuning = tuning;
@@ -235,7 +233,10 @@ sessionResult_t sessionPeer_t::SendTo(sessionPlayerId_t id, const void* data, ui
         }
         if (handle && !(flags & SESSION_SEND_NOCOMPLETE)) h = c->nextHandle++;
     }
-    if (loop) c->postLoopback(self, static_cast<const uint8_t*>(data), size);
+    if (loop) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        c->post(c->receiveJob(self, std::vector<uint8_t>(p, p + size)));  // its own: no bound
+    }
     if (remote) {
         sessionSend_t s;
         s.target = id;
@@ -291,7 +292,7 @@ sessionResult_t sessionPeer_t::Close(uint32_t flags) {
         std::lock_guard<std::mutex> lock(c->dm);
         c->dstop = true;
     }
-    c->wakeDispatch();
+    c->dcv.notify_one();
     c->dispatcher.join();
     c->dispatchId.store(std::thread::id());
     {
