@@ -1,7 +1,15 @@
-// session_latency.cpp - one-way latency and messages per second between two processes on loopback,
+// session_latency.cpp - round trips and messages per second between two processes on loopback,
 // through the session layer and through raw ENet in the same run (their ratio is the layer's cost).
 //
+// The raw reference is bare ENet with the layer's own host settings (sessionCreateEnetHost) and the
+// layer's service loop (wait for the socket, take every event, flush once), with no thread hand-off:
+// the application sends and receives on the thread that services the host. A session round trip ends
+// when the echo reaches the handler on the session's dispatch thread, a raw one when ENet hands the
+// event to the application. The round-trip benchmarks alternate blocks of pings through both, so
+// that both see the same machine, and print the median and 99th percentile of each and their ratios.
+//
 // The program runs itself again as the echoing process when BV_BENCH_ECHO is set.
+#include "platform/session/session_internal.h"
 #include "platform/session/session_peer.h"
 
 #include <benchmark/benchmark.h>
@@ -15,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -29,14 +38,20 @@ extern char** environ;
 
 namespace {
 
+using benchClock = std::chrono::steady_clock;
+
 const sessionGuid_t benchApp = {0x0BE4C400, 0x1111, 0x4222, {0x83, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66}};
 constexpr size_t kRecord = 36;  // the size of the game's player-state record
 constexpr int kBurst = 1000;
+constexpr int kPingBlock = 100;  // pings through one client before the other takes its turn
 constexpr int kEchoLifeMs = 300000;
+constexpr int kPingWaitMs = 1000;   // an echo later than this counts as lost
+constexpr int kBurstStallMs = 5000; // a burst fails only when no echo comes for this long
+constexpr int kServiceWaitMs = 5;   // the session's I/O thread waits as long for its socket
 
 int64_t nowMsReal() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(benchClock::now().time_since_epoch()).count();
 }
 
 uint16_t freePort() {
@@ -50,26 +65,43 @@ uint16_t freePort() {
     return ntohs(a.sin_port);
 }
 
+// A ping's tag, in the bytes after its first: an echo is matched to the ping it answers.
+void putTag(uint8_t* rec, uint32_t tag) { std::memcpy(rec + 1, &tag, sizeof tag); }
+uint32_t tagOf(const uint8_t* rec, size_t size) {
+    uint32_t tag = 0;
+    if (size >= 1 + sizeof tag) std::memcpy(&tag, rec + 1, sizeof tag);
+    return tag;
+}
+
+// One turn of the session I/O thread's loop on a bare host: wait for the socket, take every event
+// ENet has, then flush what they queued.
+template <class onEvent_t>
+void serviceTurn(ENetHost* host, int waitMs, onEvent_t onEvent) {
+    enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+    enet_socket_wait(host->socket, &condition, enet_uint32(waitMs));
+    ENetEvent ev;
+    for (int i = 0; i < 256 && enet_host_service(host, &ev, 0) > 0; ++i) onEvent(ev);
+    enet_host_flush(host);
+}
+
 // ---- the echoing process
 
 int echoEnet(uint16_t port) {
     enet_initialize();
     ENetAddress addr{ENET_HOST_ANY, port};
-    ENetHost* host = enet_host_create(&addr, 4, 2, 0, 0);
+    ENetHost* host = sessionCreateEnetHost(&addr, sessionTuning_t().duplicatePeers);
     if (!host) return 1;
-    host->checksum = enet_crc32;
-    bool seen = false;
-    for (int64_t end = nowMsReal() + kEchoLifeMs; nowMsReal() < end;) {
-        ENetEvent ev;
-        if (enet_host_service(host, &ev, 5) <= 0) continue;
-        if (ev.type == ENET_EVENT_TYPE_CONNECT) seen = true;
-        if (ev.type == ENET_EVENT_TYPE_DISCONNECT && seen) break;
-        if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
-            ENetPacket* back = enet_packet_create(ev.packet->data, ev.packet->dataLength, ev.packet->flags);
-            enet_peer_send(ev.peer, ev.channelID, back);
-            enet_packet_destroy(ev.packet);
-            enet_host_flush(host);
-        }
+    bool seen = false, done = false;
+    for (int64_t end = nowMsReal() + kEchoLifeMs; nowMsReal() < end && !done;) {
+        serviceTurn(host, kServiceWaitMs, [&](ENetEvent& ev) {
+            if (ev.type == ENET_EVENT_TYPE_CONNECT) seen = true;
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT && seen) done = true;
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                ENetPacket* back = enet_packet_create(ev.packet->data, ev.packet->dataLength, ev.packet->flags);
+                enet_peer_send(ev.peer, ev.channelID, back);
+                enet_packet_destroy(ev.packet);
+            }
+        });
     }
     enet_host_destroy(host);
     return 0;
@@ -153,20 +185,17 @@ struct enetClient_t {
         enet_initialize();
         uint16_t port = freePort();
         child = spawnEcho("enet:" + std::to_string(port));
-        host = enet_host_create(nullptr, 1, 2, 0, 0);
-        host->checksum = enet_crc32;
+        host = sessionCreateEnetHost(nullptr, sessionTuning_t().duplicatePeers);
+        if (!host) return false;
         for (int attempt = 0; attempt < 20 && !peer; ++attempt) {
             ENetAddress to{};
             enet_address_set_host(&to, "127.0.0.1");
             to.port = port;
-            ENetPeer* p = enet_host_connect(host, &to, 2, 0);
-            ENetEvent ev;
-            int64_t end = nowMsReal() + 500;
-            while (nowMsReal() < end)
-                if (enet_host_service(host, &ev, 10) > 0 && ev.type == ENET_EVENT_TYPE_CONNECT) {
-                    peer = p;
-                    break;
-                }
+            ENetPeer* p = enet_host_connect(host, &to, SESSION_ENET_CHANNELS, 0);
+            for (int64_t end = nowMsReal() + 500; nowMsReal() < end && !peer;)
+                serviceTurn(host, 10, [&](ENetEvent& ev) {
+                    if (ev.type == ENET_EVENT_TYPE_CONNECT) peer = p;
+                });
             if (!peer) enet_peer_reset(p);
         }
         return peer != nullptr;
@@ -176,25 +205,38 @@ struct enetClient_t {
         enet_peer_send(peer, reliable ? 0 : 1, pk);
         enet_host_flush(host);
     }
-    // Waits for n echoes; false after a second without one.
+    // Microseconds from the send to the echo of the same tag; negative when it never came.
+    double ping(uint8_t* rec, uint32_t tag, bool reliable) {
+        putTag(rec, tag);
+        auto t0 = benchClock::now();
+        send(rec, reliable);
+        double us = -1;
+        for (int64_t end = nowMsReal() + kPingWaitMs; us < 0 && nowMsReal() < end;)
+            serviceTurn(host, 1, [&](ENetEvent& ev) {
+                if (ev.type != ENET_EVENT_TYPE_RECEIVE) return;
+                if (us < 0 && tagOf(ev.packet->data, ev.packet->dataLength) == tag)
+                    us = std::chrono::duration<double, std::micro>(benchClock::now() - t0).count();
+                enet_packet_destroy(ev.packet);
+            });
+        return us;
+    }
+    // Waits for n echoes; false once kBurstStallMs pass without one.
     bool await(int n) {
-        int64_t last = nowMsReal();
-        while (n > 0 && nowMsReal() - last < 1000) {
-            ENetEvent ev;
-            if (enet_host_service(host, &ev, 1) > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        for (int64_t last = nowMsReal(); n > 0 && nowMsReal() - last < kBurstStallMs;)
+            serviceTurn(host, 1, [&](ENetEvent& ev) {
+                if (ev.type != ENET_EVENT_TYPE_RECEIVE) return;
                 enet_packet_destroy(ev.packet);
                 --n;
                 last = nowMsReal();
-            }
-        }
+            });
         return n == 0;
     }
     ~enetClient_t() {
         if (peer) {
             enet_peer_disconnect(peer, 0);
-            ENetEvent ev;
-            for (int i = 0; i < 50 && enet_host_service(host, &ev, 10) >= 0;)
-                if (ev.type == ENET_EVENT_TYPE_DISCONNECT) break; else ++i;
+            bool gone = false;
+            for (int i = 0; i < 50 && !gone; ++i)
+                serviceTurn(host, 10, [&](ENetEvent& ev) { gone = gone || ev.type == ENET_EVENT_TYPE_DISCONNECT; });
         }
         if (host) enet_host_destroy(host);
         if (child > 0) reap(child);
@@ -209,12 +251,23 @@ struct sessionClient_t {
     std::mutex mu;
     std::condition_variable cv;
     int received = 0;
+    uint32_t awaitedTag = 0;
+    benchClock::time_point arrived{};  // when the awaited tag reached the handler
+    bool tagArrived = false;
     sessionResult_t connectResult = SESSION_PENDING;
     uint32_t hostId = 0;
     static sessionResult_t handler(void* self, uint32_t id, void* msg) {
+        auto now = benchClock::now();
         auto* c = static_cast<sessionClient_t*>(self);
         std::lock_guard<std::mutex> lock(c->mu);
-        if (id == SESSION_MSG_RECEIVE) ++c->received;
+        if (id == SESSION_MSG_RECEIVE) {
+            auto* r = static_cast<sessionMsgReceive_t*>(msg);
+            ++c->received;
+            if (!c->tagArrived && c->awaitedTag != 0 && tagOf(r->data, r->size) == c->awaitedTag) {
+                c->tagArrived = true;
+                c->arrived = now;
+            }
+        }
         if (id == SESSION_MSG_CONNECT_COMPLETE) c->connectResult = static_cast<sessionMsgConnectComplete_t*>(msg)->result;
         if (id == SESSION_MSG_CREATE_PLAYER) {
             uint32_t pid = static_cast<sessionMsgCreatePlayer_t*>(msg)->playerId;
@@ -260,10 +313,29 @@ struct sessionClient_t {
         peer.SendTo(hostId, data, kRecord, 0, nullptr, nullptr,
                     reliable ? SESSION_SEND_GUARANTEED : SESSION_SEND_NOCOMPLETE);
     }
-    // Waits until n echoes have come since the last reset.
+    double ping(uint8_t* rec, uint32_t tag, bool reliable) {
+        putTag(rec, tag);
+        {
+            std::lock_guard<std::mutex> lock(mu);
+            awaitedTag = tag;
+            tagArrived = false;
+        }
+        auto t0 = benchClock::now();
+        send(rec, reliable);
+        std::unique_lock<std::mutex> lock(mu);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(kPingWaitMs), [&] { return tagArrived; })) return -1;
+        lastWokenUs = std::chrono::duration<double, std::micro>(benchClock::now() - t0).count();
+        return std::chrono::duration<double, std::micro>(arrived - t0).count();
+    }
+    // The last ping's time until the sending thread, waiting for the handler, ran again.
+    double lastWokenUs = 0;
+    // Waits for n echoes since the last reset; false once kBurstStallMs pass without one.
     bool await(int n) {
         std::unique_lock<std::mutex> lock(mu);
-        return cv.wait_for(lock, std::chrono::seconds(2), [&] { return received >= n; });
+        for (int seen = received; received < n; seen = received)
+            if (!cv.wait_for(lock, std::chrono::milliseconds(kBurstStallMs), [&] { return received != seen; }))
+                return false;
+        return true;
     }
     void reset() {
         std::lock_guard<std::mutex> lock(mu);
@@ -275,25 +347,55 @@ struct sessionClient_t {
     }
 };
 
-template <class client_t>
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    size_t k = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + long(k), v.end());
+    return v[k];
+}
+
+// Blocks of pings through raw ENet and through the session, taking turns which goes first.
 void roundTrip(benchmark::State& state, bool reliable) {
-    client_t c;
-    if (!c.open()) {
+    enetClient_t raw;
+    sessionClient_t layer;
+    if (!raw.open() || !layer.open()) {
         state.SkipWithError("no echo process");
         return;
     }
     uint8_t rec[kRecord] = {};
     rec[0] = reliable ? 'G' : 'U';
-    double totalUs = 0;
+    std::vector<double> rawUs, layerUs, wokenUs;
     int64_t lost = 0;
+    uint32_t tag = 0;
+    auto block = [&](auto& client, std::vector<double>& into) {
+        for (int i = 0; i < kPingBlock; ++i) {
+            double us = client.ping(rec, ++tag, reliable);
+            if (us < 0) {
+                ++lost;
+                continue;
+            }
+            into.push_back(us);
+            if constexpr (std::is_same_v<std::decay_t<decltype(client)>, sessionClient_t>)
+                wokenUs.push_back(client.lastWokenUs);
+        }
+    };
+    bool rawFirst = true;
     for (auto _ : state) {
-        if constexpr (std::is_same_v<client_t, sessionClient_t>) c.reset();
-        auto t0 = std::chrono::steady_clock::now();
-        c.send(rec, reliable);
-        if (!c.await(1)) ++lost;
-        totalUs += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        if (rawFirst) block(raw, rawUs), block(layer, layerUs);
+        else block(layer, layerUs), block(raw, rawUs);
+        rawFirst = !rawFirst;
     }
-    state.counters["one_way_us"] = benchmark::Counter(totalUs / 2 / double(state.iterations()));
+    // The sender's own wake-up after the handler is the benchmark's, not the layer's: shown apart.
+    state.counters["woken_med_us"] = percentile(wokenUs, 0.5);
+    state.counters["woken_p99_us"] = percentile(wokenUs, 0.99);
+    const double rawMedian = percentile(rawUs, 0.5), rawP99 = percentile(rawUs, 0.99);
+    const double layerMedian = percentile(layerUs, 0.5), layerP99 = percentile(layerUs, 0.99);
+    state.counters["raw_med_us"] = rawMedian;
+    state.counters["raw_p99_us"] = rawP99;
+    state.counters["ses_med_us"] = layerMedian;
+    state.counters["ses_p99_us"] = layerP99;
+    state.counters["ratio_med"] = rawMedian > 0 ? layerMedian / rawMedian : 0;
+    state.counters["ratio_p99"] = rawP99 > 0 ? layerP99 / rawP99 : 0;
     state.counters["lost"] = double(lost);
 }
 
@@ -308,23 +410,22 @@ void burst(benchmark::State& state) {
     for (auto _ : state) {
         if constexpr (std::is_same_v<client_t, sessionClient_t>) c.reset();
         for (int i = 0; i < kBurst; ++i) c.send(rec, true);
-        if (!c.await(kBurst)) state.SkipWithError("echoes missing");
+        if (!c.await(kBurst)) {
+            state.SkipWithError("echoes missing");
+            break;
+        }
     }
     // Each message crosses twice (there and back).
     state.SetItemsProcessed(int64_t(state.iterations()) * kBurst * 2);
 }
 
-void BM_RawEnetOneWayLatencyGuaranteed(benchmark::State& s) { roundTrip<enetClient_t>(s, true); }
-void BM_SessionOneWayLatencyGuaranteed(benchmark::State& s) { roundTrip<sessionClient_t>(s, true); }
-void BM_RawEnetOneWayLatencyUnguaranteed(benchmark::State& s) { roundTrip<enetClient_t>(s, false); }
-void BM_SessionOneWayLatencyUnguaranteed(benchmark::State& s) { roundTrip<sessionClient_t>(s, false); }
+void BM_RoundTripGuaranteed(benchmark::State& s) { roundTrip(s, true); }
+void BM_RoundTripUnguaranteed(benchmark::State& s) { roundTrip(s, false); }
 void BM_RawEnetMessagesPerSecond(benchmark::State& s) { burst<enetClient_t>(s); }
 void BM_SessionMessagesPerSecond(benchmark::State& s) { burst<sessionClient_t>(s); }
 
-BENCHMARK(BM_RawEnetOneWayLatencyGuaranteed)->Iterations(2000)->UseRealTime();
-BENCHMARK(BM_SessionOneWayLatencyGuaranteed)->Iterations(2000)->UseRealTime();
-BENCHMARK(BM_RawEnetOneWayLatencyUnguaranteed)->Iterations(2000)->UseRealTime();
-BENCHMARK(BM_SessionOneWayLatencyUnguaranteed)->Iterations(2000)->UseRealTime();
+BENCHMARK(BM_RoundTripGuaranteed)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoundTripUnguaranteed)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawEnetMessagesPerSecond)->Iterations(20)->UseRealTime();
 BENCHMARK(BM_SessionMessagesPerSecond)->Iterations(20)->UseRealTime();
 

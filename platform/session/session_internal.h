@@ -168,6 +168,10 @@ struct sessionCore_t {
     void postTerminate(sessionResult_t reason);
 
     // ---- commands to the I/O thread
+    // ioLock guards everything under "I/O thread only" below and the ENet host. The I/O thread holds it
+    // except while it waits for its socket; a send that finds it free goes out at once on the caller's
+    // thread (sendNow), else it is queued for the I/O thread (queueSend).
+    std::mutex ioLock;
     std::mutex cm;
     std::deque<std::function<void()>> commands;
     std::deque<sessionSend_t> sends[3];       // high, normal, low priority
@@ -175,10 +179,13 @@ struct sessionCore_t {
     void command(std::function<void()> job);  // runs on the I/O thread
     sessionResult_t onIo(std::function<sessionResult_t()> job);  // runs there and waits for it
     void queueSend(sessionSend_t send);
+    // Sends at once when the I/O state is free and nothing is queued before it; false: queue it.
+    bool sendNow(sessionSend_t& send);
     void wake();
 
-    // ---- I/O thread only
+    // ---- I/O thread only (or whoever holds ioLock)
     std::thread io;
+    bool ioRunning = false;                   // the I/O thread is in its loop
     bool ioStop = false;
     bool ioClosing = false;
     ENetHost* host = nullptr;
@@ -212,6 +219,7 @@ struct sessionCore_t {
     int onRawDatagram(const uint8_t* data, size_t size, const ENetAddress& from);
     bool dropForLoss();
     void drainSends();
+    void sendOne(sessionSend_t& s, int64_t now);
     void runTimers();
     void publishRtt();
     sessionLink_t* openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId);
@@ -275,5 +283,10 @@ struct sessionCore_t {
 
 // An address object for an IPv4 address and port.
 std::unique_ptr<sessionAddress_t> sessionAddressOf(uint32_t ipv4, uint16_t port);
+// ENet channels of every connection: 0 reliable and ordered, 1 unsequenced.
+constexpr uint8_t SESSION_ENET_CHANNELS = 2;
+// An ENet host with the layer's settings (peer slots, channels, checksums, packet and waiting-data
+// limits, connections per address); null when the address cannot be bound.
+ENetHost* sessionCreateEnetHost(const ENetAddress* address, size_t duplicatePeers);
 // Resolves a host name (or the tuning's broadcast address when empty) into an ENet address.
 bool sessionResolve(const std::string& name, uint16_t port, ENetAddress& out);

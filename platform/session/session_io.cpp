@@ -20,7 +20,7 @@ constexpr size_t kMaxPacket = 4096;        // every record fits; a larger datagr
 // bounded by the dispatch queue's per-player bounds instead.
 constexpr size_t kMaxWaiting = 1024 * 1024;
 constexpr size_t kPeerSlots = 128;
-constexpr uint8_t kChannels = 2;           // 0 reliable ordered, 1 unsequenced
+constexpr uint8_t kChannels = SESSION_ENET_CHANNELS;
 
 int ENET_CALLBACK interceptDatagram(ENetHost* host, ENetEvent*) {
     if (!ioCore) return 0;
@@ -45,6 +45,16 @@ std::unique_ptr<sessionAddress_t> sessionAddressOf(uint32_t ipv4, uint16_t port)
     return a;
 }
 
+ENetHost* sessionCreateEnetHost(const ENetAddress* address, size_t duplicatePeers) {
+    ENetHost* h = enet_host_create(address, kPeerSlots, kChannels, 0, 0);
+    if (!h) return nullptr;
+    h->checksum = enet_crc32;
+    h->duplicatePeers = duplicatePeers;
+    h->maximumPacketSize = kMaxPacket;
+    h->maximumWaitingData = kMaxWaiting;
+    return h;
+}
+
 bool sessionResolve(const std::string& name, uint16_t port, ENetAddress& out) {
     out.port = port;
     return !name.empty() && enet_address_set_host(&out, name.c_str()) == 0;
@@ -65,6 +75,21 @@ void sessionCore_t::queueSend(sessionSend_t send) {
         sends[level].push_back(std::move(send));
     }
     wake();
+}
+
+// A send from any thread goes out at once when the I/O thread is waiting for its socket: no hand-off.
+// Anything already queued goes first (the I/O thread sends it in order), so a caller's sends keep
+// their order whichever way each one takes.
+bool sessionCore_t::sendNow(sessionSend_t& send) {
+    std::unique_lock<std::mutex> io(ioLock, std::try_to_lock);
+    if (!io.owns_lock() || !ioRunning) return false;
+    {
+        std::lock_guard<std::mutex> lock(cm);
+        if (!commands.empty() || !sends[0].empty() || !sends[1].empty() || !sends[2].empty()) return false;
+    }
+    sendOne(send, sessionNowMs());
+    if (host) enet_host_flush(host);
+    return true;
 }
 
 void sessionCore_t::wake() {
@@ -91,13 +116,9 @@ bool sessionCore_t::ensureHost(uint16_t port) {
     ENetAddress addr{};
     addr.host = ENET_HOST_ANY;
     addr.port = port;
-    host = enet_host_create(&addr, kPeerSlots, kChannels, 0, 0);
+    host = sessionCreateEnetHost(&addr, tuning.duplicatePeers);
     if (!host) return false;
-    host->checksum = enet_crc32;
     host->intercept = interceptDatagram;
-    host->duplicatePeers = tuning.duplicatePeers;
-    host->maximumPacketSize = kMaxPacket;
-    host->maximumWaitingData = kMaxWaiting;
     enet_socket_set_option(host->socket, ENET_SOCKOPT_BROADCAST, 1);
     ENetAddress bound{};
     enet_socket_get_address(host->socket, &bound);
@@ -406,34 +427,35 @@ void sessionCore_t::drainSends() {
     }
     for (auto& job : jobs) job();
     int64_t now = sessionNowMs();
-    for (auto& level : batch) {
-        for (sessionSend_t& s : level) {
-            sessionResult_t result = SESSION_OK;
-            bool reliable = (s.flags & SESSION_SEND_GUARANTEED) != 0;
-            if (s.deadlineMs != 0 && now > s.deadlineMs) {
-                result = SESSION_E_TIMED_OUT;
-            } else if (!inSession || !host) {
-                result = SESSION_E_NO_CONNECTION;
-            } else {
-                ENetPacket* pk = enet_packet_create(s.record.data(), s.record.size(),
-                                                    reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-                if (!pk) {
-                    result = SESSION_E_OUT_OF_MEMORY;
-                } else {
-                    bool any = false;
-                    for (auto& [id, mem] : members) {
-                        if (mem.local || !mem.announced || !mem.link) continue;
-                        if (s.target != SESSION_ID_ALL_PLAYERS && s.target != id) continue;
-                        if (mem.link->role != sessionLink_t::MEMBER) continue;
-                        if (enet_peer_send(mem.link->peer, reliable ? 0 : 1, pk) == 0) any = true;
-                    }
-                    if (pk->referenceCount == 0) enet_packet_destroy(pk);
-                    if (!any && s.target != SESSION_ID_ALL_PLAYERS) result = SESSION_E_INVALID_PLAYER;
-                }
+    for (auto& level : batch)
+        for (sessionSend_t& s : level) sendOne(s, now);
+}
+
+void sessionCore_t::sendOne(sessionSend_t& s, int64_t now) {
+    sessionResult_t result = SESSION_OK;
+    bool reliable = (s.flags & SESSION_SEND_GUARANTEED) != 0;
+    if (s.deadlineMs != 0 && now > s.deadlineMs) {
+        result = SESSION_E_TIMED_OUT;
+    } else if (!inSession || !host) {
+        result = SESSION_E_NO_CONNECTION;
+    } else {
+        ENetPacket* pk = enet_packet_create(s.record.data(), s.record.size(),
+                                            reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+        if (!pk) {
+            result = SESSION_E_OUT_OF_MEMORY;
+        } else {
+            bool any = false;
+            for (auto& [id, mem] : members) {
+                if (mem.local || !mem.announced || !mem.link) continue;
+                if (s.target != SESSION_ID_ALL_PLAYERS && s.target != id) continue;
+                if (mem.link->role != sessionLink_t::MEMBER) continue;
+                if (enet_peer_send(mem.link->peer, reliable ? 0 : 1, pk) == 0) any = true;
             }
-            if (s.handle && !(s.flags & SESSION_SEND_NOCOMPLETE)) postSendComplete(s.handle, s.context, result);
+            if (pk->referenceCount == 0) enet_packet_destroy(pk);
+            if (!any && s.target != SESSION_ID_ALL_PLAYERS) result = SESSION_E_INVALID_PLAYER;
         }
     }
+    if (s.handle && !(s.flags & SESSION_SEND_NOCOMPLETE)) postSendComplete(s.handle, s.context, result);
 }
 
 void sessionCore_t::publishRtt() {
@@ -510,6 +532,8 @@ void sessionCore_t::serviceHost() {
 
 void sessionCore_t::ioLoop() {
     ioCore = this;
+    std::unique_lock<std::mutex> io(ioLock);
+    ioRunning = true;
     while (!ioStop) {
         drainSends();
         serviceHost();
@@ -520,11 +544,15 @@ void sessionCore_t::ioLoop() {
         int n = 0;
         fds[n++] = {wakeFd, POLLIN, 0};
         if (host) fds[n++] = {host->socket, POLLIN, 0};
-        if (poll(fds, n, host ? 5 : 50) > 0 && (fds[0].revents & POLLIN)) {
+        const int waitMs = host ? 5 : 50;
+        io.unlock();  // senders may use the host meanwhile
+        if (poll(fds, n, waitMs) > 0 && (fds[0].revents & POLLIN)) {
             uint64_t v;
             (void)!read(wakeFd, &v, sizeof v);
         }
+        io.lock();
     }
+    ioRunning = false;
     if (host) {
         enet_host_destroy(host);
         host = nullptr;

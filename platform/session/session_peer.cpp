@@ -245,7 +245,7 @@ sessionResult_t sessionPeer_t::SendTo(sessionPlayerId_t id, const void* data, ui
         s.deadlineMs = timeoutMs ? sessionNowMs() + timeoutMs : 0;
         s.handle = h;
         s.context = userContext;
-        c->queueSend(std::move(s));
+        if (!c->sendNow(s)) c->queueSend(std::move(s));
     } else if (h) {
         c->postSendComplete(h, userContext, SESSION_OK);
     }
