@@ -66,9 +66,10 @@ void showSplash(Engine& e, glTexture_t& splash) {
     glMatrixMode(GL_MODELVIEW);
 }
 
-Cchat* makeChatBox(float x, float y, float maxAge, font_t* font) {
+Cchat* makeChatBox(float x, float y, float maxAge, font_t* font, const char* traceName) {
     Cchat* box = new Cchat(x, y, maxAge, font);
     box->clear();
+    box->traceName = traceName;
     return box;
 }
 }  // namespace
@@ -113,12 +114,12 @@ void Engine::init() {
     fonts[2] = new font_t(dataPath(DATA_FONT_C).c_str());
     newsTicker = new news_ticker(clientWidth, dataPath(DATA_FONT_C).c_str(), dataPath(DATA_BACKGROUND).c_str());
 
-    mainChatBox = makeChatBox(10, 120, 10, fonts[0]);
-    centreChatBox = makeChatBox(float(clientWidth / 2), 0, 6, fonts[0]);
+    mainChatBox = makeChatBox(10, 120, 10, fonts[0], "chat");
+    centreChatBox = makeChatBox(float(clientWidth / 2), 0, 6, fonts[0], "centre");
     centreChatBox->ageing = false;
     centreChatBox->font = fonts[2];
     world.messageBox = centreChatBox;
-    feedChatBox = makeChatBox(350, 60, 5, fonts[0]);
+    feedChatBox = makeChatBox(350, 60, 5, fonts[0], "feed");
 
     crosshair = new crosshair_t;
     crosshair->cell = config.crosshairCell;

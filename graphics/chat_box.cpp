@@ -2,6 +2,7 @@
 #include "graphics/chat_box.h"
 
 #include <cstring>
+#include <iostream>
 
 #include "graphics/draw2d.h"
 #include "graphics/font.h"
@@ -19,6 +20,7 @@ void Cchat::addLine(const char* text, int colour) {
     line.text.assign(text ? text : "", text ? strnlen(text, CHAT_MAX_TEXT) : 0);
     line.colour = colour;
     std::lock_guard<std::mutex> hold(lock);
+    if (traceName) std::cerr << (std::string(traceName) + " " + line.text + "\n") << std::flush;
     // A burst of lines pushes the older ones up.
     if (!lineList.empty() && lineList.back().age < 1.0f)
         for (auto& l : lineList) l.age += 1.5f;

@@ -28,6 +28,9 @@ public:
     float x, y;    // window pixels from the left and from the top
     float maxAge;  // seconds a line lives
     bool ageing = true;
+    // When set, every line added is also written to the diagnostic stream as "<traceName> <text>",
+    // so that a run can be followed from its log.
+    const char* traceName = nullptr;
 
     Cchat(float x, float y, float maxAge, font_t* font);
     Cchat(const Cchat&) = delete;
