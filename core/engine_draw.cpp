@@ -13,6 +13,7 @@
 #include "core/teams.h"
 #include "map/phys_env.h"
 #include "map/world.h"
+#include "platform/bitmap_text.h"
 
 namespace {
 constexpr float NAME_RANGE = 700;
@@ -114,7 +115,7 @@ void Engine::drawPlayerNames() {
         if (label.teamMate) glColor4f(0.5f, 0.5f, 0.8f, 0.4f);
         else glColor4f(0.8f, 0.5f, 0.5f, 0.4f);
         glRasterPos3f(label.position.x, label.position.y, label.position.z + 30);
-        for (const char* c = label.name; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_9_BY_15, (unsigned char)*c);
+        drawBitmapText(GLUT_BITMAP_9_BY_15, label.name);
     }
     glColor4f(1, 1, 1, 1);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "graphics/image.h"
+#include "platform/bitmap_text.h"
 #include "platform/sdl_libraries.h"
 
 namespace {
@@ -127,7 +128,7 @@ void d2BitmapText(const char* text, float x, float y) {
     }
     if (!startBitmapFonts()) return;  // GLUT ends the process when its fonts are used before glutInit
     glRasterPos2f(x, y);
-    for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, (unsigned char)*c);
+    drawBitmapText(GLUT_BITMAP_8_BY_13, text);
 }
 
 void d2RecordText(const char* text, float x, float y, float size) {

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "platform/bitmap_text.h"
 #include "platform/sdl_libraries.h"
 
 namespace {
@@ -120,6 +121,7 @@ void sdlGlWindow_t::close() {
     }
     fullscreenMode = false;
     if (context) {
+        forgetBitmapTextLists(context);
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
         context = nullptr;
