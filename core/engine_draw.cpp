@@ -13,7 +13,6 @@
 #include "core/teams.h"
 #include "map/phys_env.h"
 #include "map/world.h"
-#include "platform/bitmap_text.h"
 
 namespace {
 constexpr float NAME_RANGE = 700;
@@ -115,7 +114,7 @@ void Engine::drawPlayerNames() {
         if (label.teamMate) glColor4f(0.5f, 0.5f, 0.8f, 0.4f);
         else glColor4f(0.8f, 0.5f, 0.5f, 0.4f);
         glRasterPos3f(label.position.x, label.position.y, label.position.z + 30);
-        drawBitmapText(GLUT_BITMAP_9_BY_15, label.name);
+        for (const char* c = label.name; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_9_BY_15, (unsigned char)*c);
     }
     glColor4f(1, 1, 1, 1);
 }

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "graphics/image.h"
-#include "platform/bitmap_text.h"
 #include "platform/sdl_libraries.h"
 
 namespace {
@@ -128,7 +127,7 @@ void d2BitmapText(const char* text, float x, float y) {
     }
     if (!startBitmapFonts()) return;  // GLUT ends the process when its fonts are used before glutInit
     glRasterPos2f(x, y);
-    drawBitmapText(GLUT_BITMAP_8_BY_13, text);
+    for (const char* c = text; *c; ++c) glutBitmapCharacter(GLUT_BITMAP_8_BY_13, (unsigned char)*c);
 }
 
 void d2RecordText(const char* text, float x, float y, float size) {

@@ -5,7 +5,6 @@
 
 #include <atomic>
 
-#include "platform/bitmap_text.h"
 #include "platform/sdl_libraries.h"
 
 namespace {
@@ -121,7 +120,6 @@ void sdlGlWindow_t::close() {
     }
     fullscreenMode = false;
     if (context) {
-        forgetBitmapTextLists(context);
         SDL_GL_MakeCurrent(window, nullptr);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
         context = nullptr;

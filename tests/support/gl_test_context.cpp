@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/bitmap_text.h"
 #include "platform/sdl_libraries.h"
 
 namespace {
@@ -51,7 +50,6 @@ glTestContext::glTestContext(int width, int height) : w(width), h(height) {
 }
 
 glTestContext::~glTestContext() {
-    if (context) forgetBitmapTextLists(context);
     if (context) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
     if (window) SDL_DestroyWindow(static_cast<SDL_Window*>(window));
     if (window || context) SDL_QuitSubSystem(SDL_INIT_VIDEO);
