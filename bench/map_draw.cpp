@@ -1,4 +1,5 @@
-// map_draw.cpp - one frame of bv_arena: collectVisibleFaces, and collectVisibleFaces plus drawFaces (run under Xvfb).
+// map_draw.cpp - map frames at 1024 x 768 (run under Xvfb): collectVisibleFaces and drawFaces on bv_arena, and
+// drawFaces against the one-call-per-face reference on each map.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -7,6 +8,7 @@
 #include <memory>
 
 #include "bench_gl_window.h"
+#include "bench_views.h"
 #include "face_by_face_draw.h"
 #include "map/gl_state.h"
 #include "map/map_loading.h"
@@ -15,7 +17,7 @@
 
 namespace {
 
-constexpr int W = 640, H = 480;
+constexpr int W = 1024, H = 768;
 
 struct arena_t {
     benchGlWindow_t window{W, H};
@@ -59,19 +61,9 @@ void collectAndDrawFaces(benchmark::State& state) {
 
 // Each map from one camera, drawn by drawFaces and by the plain one-call-per-face reference in turns.
 // Counters: microseconds per frame of each and their ratio.
-struct view_t {
-    const char* map;
-    vec3_t eye, target;
-};
-const view_t views[] = {
-    {"bv_arena", {-600, -300, 100}, {600, 300, 0}},
-    {"bv_ctf", {-850, 0, 100}, {1000, 0, 100}},
-    {"bv_testbed", {500, 900, 100}, {0, 900, 60}},
-};
-
 void drawFacesAgainstOneCallPerFace(benchmark::State& state) {
     static benchGlWindow_t window{W, H};
-    const view_t& v = views[state.range(0)];
+    const mapView_t& v = benchViews[state.range(0)];
     applyFixedGlState();
     auto w = std::make_unique<World>();
     loadWorldMap(*w, v.map, 5);

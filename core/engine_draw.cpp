@@ -50,13 +50,12 @@ void Engine::drawMap() {
         return;
     }
     glColor4f(1, 1, 1, 1);
-    if (stormActive || config.debug) {
-        glClear(GL_COLOR_BUFFER_BIT);
-    } else {
-        world.drawSky(worldCamera.position.x, worldCamera.position.y, worldCamera.position.z);
-    }
+    const bool sky = !(stormActive || config.debug);
+    if (!sky) glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_TEXTURE_2D);
     world.drawFaces(worldCamera.position, lightningFlash);
+    // After the faces, the sky fills only what they left uncovered: the picture of the sky drawn first.
+    if (sky) world.drawSky(worldCamera.position.x, worldCamera.position.y, worldCamera.position.z);
 }
 
 void Engine::drawPlayerPass() {

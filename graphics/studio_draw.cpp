@@ -1,8 +1,9 @@
-// studio_draw.cpp - lighting and immediate-mode drawing of a posed studio model; its first attachment.
+// studio_draw.cpp - lighting of a posed studio model, its meshes drawn from arrays; its first attachment.
 #include <GL/gl.h>
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "graphics/image.h"
 #include "graphics/studio_model.h"
@@ -36,6 +37,27 @@ void intoBoneSpace(const float m[3][4], const float in[3], float out[3]) {
 int envMapCoordinate(float d) {
     float v = (d + 1) * 32;
     return v >= -1e6f ? (v <= 1e6f ? int(v) : 1000000) : -1000000;
+}
+
+// One vertex of a mesh's arrays, and the triangles of the mesh's commands over them; rebuilt for each
+// mesh drawn (main thread only, as posing is).
+struct meshVertex_t {
+    float s, t;
+    float colour[4];
+    float position[3];
+};
+std::vector<meshVertex_t> meshVertices;
+std::vector<GLuint> meshIndices;
+
+// The triangles of one strip or fan of count vertices from first, in the order and winding that
+// drawing the run itself gives them: a strip's odd triangles take their first two vertices swapped.
+void addRunTriangles(GLuint first, int count, bool strip) {
+    for (int i = 2; i < count; ++i) {
+        const GLuint c = first + GLuint(i);
+        if (!strip) meshIndices.insert(meshIndices.end(), {first, c - 1, c});
+        else if (i % 2 == 0) meshIndices.insert(meshIndices.end(), {c - 2, c - 1, c});
+        else meshIndices.insert(meshIndices.end(), {c - 1, c - 2, c});
+    }
 }
 
 }  // namespace
@@ -139,18 +161,20 @@ void Model_MDL::drawPlayer(int drawType) {
 void Model_MDL::drawBodyParts() {
     for (const studioBodyPart_t& part : m_pstudiohdr->bodyParts) {
         size_t index = size_t(bodyNumber / part.base) % part.submodels.size();
-        currentSubmodel = &part.submodels[index];
-        drawSubmodel();
+        poseSubmodel(part.submodels[index]);
+        drawPosedMeshes();
     }
 }
 
-void Model_MDL::drawSubmodel() {
-    requireStudioThread();
-    const studioSubmodel_t& sm = *currentSubmodel;
+const studioTexture_t& Model_MDL::meshTexture(const studioMesh_t& mesh) const {
     const studioTextures_t& tex = *textureHeader;
     int family = skinFamily > 0 && skinFamily < tex.skinFamilies ? skinFamily : 0;
-    const short* skins = tex.skins.data() + size_t(family) * size_t(tex.skinRefs);
+    return tex.textures[size_t(tex.skins[size_t(family) * size_t(tex.skinRefs) + size_t(mesh.skinRef)])];
+}
 
+void Model_MDL::poseSubmodel(const studioSubmodel_t& sm) {
+    requireStudioThread();
+    currentSubmodel = &sm;
     for (size_t v = 0; v < sm.vertices.size(); ++v) {
         int bone = sm.vertexBones[v];
         float* out = transformedVertices[v];
@@ -166,7 +190,7 @@ void Model_MDL::drawSubmodel() {
 
     size_t k = 0;
     for (const studioMesh_t& mesh : sm.meshes) {
-        int flags = tex.textures[size_t(skins[mesh.skinRef])].flags;
+        int flags = meshTexture(mesh).flags;
         for (int n = 0; n < mesh.normalCount; ++n, ++k) {
             int bone = sm.normalBones[k];
             float value = computeVertexLight(bone, sm.normals[k], flags);
@@ -174,9 +198,16 @@ void Model_MDL::drawSubmodel() {
             for (int c = 0; c < 3; ++c) vertexLight[k][c] = (value * (1 - tint[c]) + tint[c]) * lightColour[c];
         }
     }
+}
 
+void Model_MDL::drawPosedMeshes() {
+    const studioSubmodel_t& sm = *currentSubmodel;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
     for (const studioMesh_t& mesh : sm.meshes) {
-        const studioTexture_t& t = tex.textures[size_t(skins[mesh.skinRef])];
+        const studioTexture_t& t = meshTexture(mesh);
         glEnable(GL_TEXTURE_2D);
         bindTexture(t.index);
         bool additive = t.flags & STUDIO_ADDITIVE;
@@ -185,26 +216,49 @@ void Model_MDL::drawSubmodel() {
             glBlendFunc(GL_SRC_ALPHA, GL_ONE);
             glDepthMask(GL_FALSE);
         }
+        meshVertices.clear();
+        meshIndices.clear();
         float sScale = 1.0f / float(t.width), tScale = 1.0f / float(t.height);
         const short* cmd = mesh.commands.data();
         while (int count = *cmd++) {
-            glBegin(count > 0 ? GL_TRIANGLE_STRIP : GL_TRIANGLE_FAN);
-            for (int i = count > 0 ? count : -count; i > 0; --i, cmd += 4) {
+            const size_t first = meshVertices.size();
+            const int n = count > 0 ? count : -count;
+            for (int i = 0; i < n; ++i, cmd += 4) {
                 int normal = cmd[1];
-                if (t.flags & STUDIO_CHROME)
-                    glTexCoord2f(float(envMapCoords[normal][0]) * sScale, float(envMapCoords[normal][1]) * tScale);
-                else
-                    glTexCoord2f(float(cmd[2]) * sScale, float(cmd[3]) * tScale);
-                glColor4f(vertexLight[normal][0], vertexLight[normal][1], vertexLight[normal][2], 1);
-                glVertex3fv(transformedVertices[cmd[0]]);
+                meshVertex_t v;
+                if (t.flags & STUDIO_CHROME) {
+                    v.s = float(envMapCoords[normal][0]) * sScale;
+                    v.t = float(envMapCoords[normal][1]) * tScale;
+                } else {
+                    v.s = float(cmd[2]) * sScale;
+                    v.t = float(cmd[3]) * tScale;
+                }
+                std::memcpy(v.colour, vertexLight[normal], 3 * sizeof(float));
+                v.colour[3] = 1;
+                std::memcpy(v.position, transformedVertices[cmd[0]], sizeof v.position);
+                meshVertices.push_back(v);
             }
-            glEnd();
+            addRunTriangles(GLuint(first), n, count > 0);
+        }
+        if (!meshIndices.empty()) {
+            const GLsizei stride = sizeof(meshVertex_t);
+            glVertexPointer(3, GL_FLOAT, stride, meshVertices[0].position);
+            glTexCoordPointer(2, GL_FLOAT, stride, &meshVertices[0].s);
+            glColorPointer(4, GL_FLOAT, stride, meshVertices[0].colour);
+            glDrawRangeElements(GL_TRIANGLES, 0, GLuint(meshVertices.size() - 1), GLsizei(meshIndices.size()),
+                                GL_UNSIGNED_INT, meshIndices.data());
+        }
+        if (!meshVertices.empty()) {
+            // The current colour and texture coordinates stay those of the mesh's last vertex.
+            glTexCoord2f(meshVertices.back().s, meshVertices.back().t);
+            glColor4fv(meshVertices.back().colour);
         }
         if (additive) {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
     }
+    glPopClientAttrib();
 }
 
 bool Model_MDL::getAttachmentOrigin(float out[3], bool mirror) const {

@@ -191,6 +191,11 @@ public:
     void computeLightVectors();
     float computeVertexLight(int bone, const vec3_t& normal, int flags) const;
     void computeEnvMapCoords(int out[2], int bone, const vec3_t& normal);
+    // Poses the vertices of sm (made the current submodel) and lights its normals: transformedVertices,
+    // vertexLight and, for chrome meshes, envMapCoords.
+    void poseSubmodel(const studioSubmodel_t& sm);
+    // The texture a mesh of the current submodel wears in the model's skin family.
+    const studioTexture_t& meshTexture(const studioMesh_t& mesh) const;
 
     // Hit boxes: the bone records hit, in hit-box order.
     std::vector<const studioBone_t*> traceHitBoxes(const vec3_t& origin, const vec3_t& direction);
@@ -264,5 +269,5 @@ private:
     void poseMatrix(int pose, int bone, float m[3][4]) const;
     void computeControllerValues();
     void drawBodyParts();
-    void drawSubmodel();
+    void drawPosedMeshes();
 };

@@ -65,6 +65,8 @@ public:
     void loadSky();
     void loadPointEntities();
     void loadBrushEntities();
+    // Fills only the pixels still at the cleared depth, whether it is drawn before or after the faces;
+    // the frame draws it after them, so that it costs no fill that the map covers.
     void drawSky(float x, float y, float z) const;
 
     // Visibility and drawing.
@@ -72,6 +74,8 @@ public:
     void applyProjection();
     void buildFrustum(const camera_t& camera);
     bool isBoxCulled(const int16_t mins[3], const int16_t maxs[3]) const;
+    // Whether the face lies wholly outside the frustum as last built (it would give no pixel).
+    bool isFaceCulled(const mapFace_t& face) const;
     int leafAt(const vec3_t& point) const;
     void collectVisibleFaces(const camera_t& camera);
     void collectLeafFaces(const vec3_t& point);

@@ -16,8 +16,9 @@ bool hasHoles(const std::string& name) { return name.size() > 1 && name[0] == '{
 
 void drawRange(const mapFace_t& face) { glDrawArrays(face.primitive, face.firstVertex, face.vertexCount); }
 
-// The faces of a chain in chain order, each run of one primitive in one call.
-void drawChain(const mapFace_t* face) {
+// The faces of a chain in chain order that the frustum keeps, each run of one primitive in one call;
+// those of them with a lightmap are appended to lit, for the second pass.
+void drawChain(const World& world, const mapFace_t* face, std::vector<const mapFace_t*>& lit) {
     static std::vector<GLint> firsts;
     static std::vector<GLsizei> counts;
     while (face) {
@@ -25,10 +26,12 @@ void drawChain(const mapFace_t* face) {
         firsts.clear();
         counts.clear();
         for (; face && GLenum(face->primitive) == primitive; face = face->next) {
+            if (world.isFaceCulled(*face)) continue;
             firsts.push_back(face->firstVertex);
             counts.push_back(face->vertexCount);
+            if (face->currentLightmap) lit.push_back(face);
         }
-        glMultiDrawArrays(primitive, firsts.data(), counts.data(), GLsizei(firsts.size()));
+        if (!firsts.empty()) glMultiDrawArrays(primitive, firsts.data(), counts.data(), GLsizei(firsts.size()));
     }
 }
 
@@ -50,6 +53,10 @@ void World::drawFaces(const vec3_t& light, bool lightOn) {
     }
     glDisable(GL_BLEND);
 
+    // Faces outside the frustum give no pixel: both passes leave them, and the second pass binds
+    // only the lightmaps of faces the first one drew.
+    static std::vector<const mapFace_t*> lit;
+    lit.clear();
     glTexCoordPointer(2, GL_FLOAT, 0, texCoordArray.data.data());
     for (size_t t = 0; t < textureBuckets.size(); ++t) {
         const mapFace_t* face = textureBuckets[t];
@@ -61,7 +68,7 @@ void World::drawFaces(const vec3_t& light, bool lightOn) {
             glDisable(GL_ALPHA_TEST);
         }
         bindTexture(textures[t]->texture->name);
-        drawChain(face);
+        drawChain(*this, face, lit);
     }
 
     glDisable(GL_ALPHA_TEST);
@@ -70,13 +77,9 @@ void World::drawFaces(const vec3_t& light, bool lightOn) {
     glDepthMask(GL_FALSE);
     glDepthFunc(GL_EQUAL);
     glTexCoordPointer(2, GL_FLOAT, 0, lightmapCoordArray.data.data());
-    for (size_t t = 0; t < textureBuckets.size(); ++t) {
-        if (!textureBuckets[t] || isSkipped(textures[t]->name)) continue;
-        for (const mapFace_t* face = textureBuckets[t]; face; face = face->next) {
-            if (!face->currentLightmap) continue;
-            bindTexture(face->currentLightmap->name);
-            drawRange(*face);
-        }
+    for (const mapFace_t* face : lit) {
+        bindTexture(face->currentLightmap->name);
+        drawRange(*face);
     }
 
     glDepthFunc(GL_LESS);

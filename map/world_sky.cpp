@@ -60,7 +60,13 @@ void World::loadSky() {
     if (skyList != 0) glDeleteLists(skyList, 1);
     skyList = glGenLists(1);
     glNewList(skyList, GL_COMPILE);
+    // The cube lies at the far end of the depth range, tested and never written: it fills only the
+    // pixels no face has drawn, so the faces may come before or after it.
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_VIEWPORT_BIT);
     glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthRange(1.0, 1.0);
     glEnable(GL_TEXTURE_2D);
     for (int side = 0; side < SKY_SIDES; ++side) {
         glBindTexture(GL_TEXTURE_2D, skyTextures[side] ? skyTextures[side]->name : 0);
@@ -75,6 +81,7 @@ void World::loadSky() {
         }
         glEnd();
     }
+    glPopAttrib();
     glDepthMask(GL_TRUE);
     glEndList();
 }

@@ -79,6 +79,21 @@ bool World::isBoxCulled(const int16_t mins[3], const int16_t maxs[3]) const {
     return false;
 }
 
+bool World::isFaceCulled(const mapFace_t& face) const {
+    // A face is dropped only when every corner lies clearly beyond one plane: the margin keeps the faces
+    // that touch the window's edge by a fraction of a pixel.
+    constexpr float MARGIN = 16.0f;
+    for (const frustumPlane_t& p : frustumPlanes) {
+        bool outside = true;
+        for (int k = 0; k < face.vertexCount && outside; ++k) {
+            const float* v = &vertexArray.data[size_t(face.firstVertex + k) * 3];
+            outside = p.normal[0] * v[0] + p.normal[1] * v[1] + p.normal[2] * v[2] - p.d > MARGIN;
+        }
+        if (outside && face.vertexCount > 0) return true;
+    }
+    return false;
+}
+
 int World::leafAt(const vec3_t& point) const {
     if (!bsp) return 0;
     int node = bsp->models[0].headnode[0];

@@ -28,12 +28,7 @@ protected:
     }
 
     void draw(const camera_t& camera, drawOptions_t options = {}) {
-        glClearColor(1, 0, 1, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        w.setProjection(W, H);
-        glLoadMatrixf(camera.view.m);
-        w.collectVisibleFaces(camera);
-        glColor4f(1, 1, 1, 1);
+        startMapFrame(w, camera, W, H);
         if (options.sky) w.drawSky(camera.position.x, camera.position.y, camera.position.z);
         glEnable(GL_TEXTURE_2D);
         w.drawFaces(camera.position, false);

@@ -12,6 +12,7 @@
 
 #include "core/math3d.h"
 #include "map/bsp_file.h"
+#include "map/world.h"
 #include "platform/paths.h"
 
 inline std::string readBytes(const std::string& path) {
@@ -88,6 +89,31 @@ inline float depthAt(int x, int y) {
     glReadBuffer(GL_BACK);
     glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &d);
     return d;
+}
+
+// A map and a camera on it.
+struct mapView_t {
+    const char* map;
+    vec3_t eye, target;
+};
+
+// The start of a drawn frame: cleared to magenta (where no face is drawn), the projection of the window,
+// the camera's view, its faces collected and the colour white.
+inline void startMapFrame(World& w, const camera_t& camera, int width, int height) {
+    glClearColor(1, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    w.setProjection(width, height);
+    glLoadMatrixf(camera.view.m);
+    w.collectVisibleFaces(camera);
+    glColor4f(1, 1, 1, 1);
+}
+
+// The back buffer's RGB bytes, rows from the bottom.
+inline std::vector<unsigned char> readPicture(int width, int height) {
+    std::vector<unsigned char> rgb(size_t(width) * size_t(height) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    return rgb;
 }
 
 // WAD3 archives built in memory.

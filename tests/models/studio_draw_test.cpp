@@ -2,13 +2,16 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "gl_test_context.h"
 #include "graphics/image.h"
 #include "graphics/studio_model.h"
 #include "mdl_fixture.h"
+#include "vertex_by_vertex_studio_draw.h"
 
 namespace {
 
@@ -278,4 +281,92 @@ TEST(StudioDraw, PlayerDrawTypesAndPostureHeights) {
     EXPECT_EQ(top(true, false), standing - 6);
     EXPECT_EQ(top(false, true), standing + 7);
     EXPECT_EQ(top(true, true), standing + 7);
+}
+
+namespace {
+
+constexpr int VIEW = 192;
+
+// Looking down the x axis from 120 units away, a little above the model's waist, back faces culled.
+void perspectiveCamera() {
+    glViewport(0, 0, VIEW, VIEW);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.5, 0.5, 1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glRotatef(-90, 1, 0, 0);
+    glRotatef(90, 0, 0, 1);
+    glTranslatef(120, 0, -10);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.1f, 0.2f, 0.3f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+std::vector<unsigned char> frontPicture() {
+    std::vector<unsigned char> pixels(size_t(VIEW * VIEW * 4));
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, VIEW, VIEW, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+}  // namespace
+
+// The meshes drawn from arrays give the picture of the same meshes drawn strip by strip, vertex by vertex,
+// and leave the same current colour behind.
+TEST(StudioDraw, ArrayDrawingGivesThePictureOfVertexByVertexDrawing) {
+    glTestContext gl(VIEW, VIEW);
+    REQUIRE_GL(gl);
+    struct row {
+        const char* name;
+        const char* model;
+        int textureFlags;  // for the fixture quad (model null)
+        float yaw, tint[3];
+        int sequenceA, sequenceB;
+        bool crouching;
+    };
+    const std::vector<row> rows = {
+        {"running and aiming", "data/model/tenues/equipe1/agtx.mdl", 0, 30, {0, 0, 0}, 1, 14, false},
+        {"crouched, red tint", "data/model/tenues/equipe1/gipn.mdl", 0, -60, {1, 0, 0}, 4, 30, true},
+        {"from behind", "data/model/tenues/equipe1/forest.mdl", 0, 200, {0, 0, 1}, 1, 29, false},
+        {"chrome quad", nullptr, STUDIO_CHROME, 0, {0, 0, 0}, 0, 0, false},
+        {"additive quad", nullptr, STUDIO_ADDITIVE, 0, {0, 0, 0}, 0, 0, false},
+    };
+    for (const row& r : rows) {
+        Model_MDL arrays = r.model ? Model_MDL() : loadedQuad(r.textureFlags, true);
+        if (r.model) ASSERT_NO_THROW(arrays.load(r.model, true)) << r.name;
+        arrays.angles[1] = r.yaw;
+        arrays.viewRight[1] = 1;
+        std::memcpy(arrays.tint, r.tint, sizeof r.tint);
+        arrays.sequenceA = r.sequenceA, arrays.frameA = 3;
+        arrays.sequenceB = r.sequenceB, arrays.frameB = 2;
+        arrays.crouching = r.crouching;
+        Model_MDL reference = arrays;
+        std::vector<unsigned char> drawn, expected;
+        float drawnColour[4], expectedColour[4];
+        for (int frame = 0; frame < 2; ++frame) {  // the second pose follows the first
+            perspectiveCamera();
+            arrays.drawPlayer(2);
+            drawn = frontPicture();
+            glGetFloatv(GL_CURRENT_COLOR, drawnColour);
+            perspectiveCamera();
+            drawPlayerVertexByVertex(reference);
+            expected = frontPicture();
+            glGetFloatv(GL_CURRENT_COLOR, expectedColour);
+        }
+        int covered = 0, differing = 0, worst = 0;
+        for (size_t i = 0; i < drawn.size(); i += 4) {
+            covered += expected[i] != 26 || expected[i + 1] != 51 || expected[i + 2] != 77;
+            int d = 0;
+            for (size_t c = 0; c < 3; ++c) d = std::max(d, std::abs(int(drawn[i + c]) - int(expected[i + c])));
+            differing += d > 2;
+            worst = std::max(worst, d);
+        }
+        EXPECT_GT(covered, 300) << r.name << ": the model is in the picture";
+        EXPECT_LE(differing, covered / 200) << r.name << " (worst difference " << worst << ")";
+        for (int c = 0; c < 4; ++c) EXPECT_FLOAT_EQ(drawnColour[c], expectedColour[c]) << r.name;
+    }
 }
