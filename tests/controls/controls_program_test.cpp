@@ -25,21 +25,16 @@ enum : int {
 };
 constexpr int WHEEL_UP = 4;  // X pointer button
 
-// A key held across several frames: a press and its release within one frame would be no press.
-void tap(game_t& g, int code, const std::string& with = "") {
+// A key held for `seconds`, inside a hold of `modifier` when there is one. A tap lasts several frames:
+// a press and its release seen in one frame would be no press.
+void holdKey(game_t& g, int code, double seconds = 0.3, int modifier = 0) {
     runCommand("xdotool windowfocus --sync " + g.window);
-    const std::string c = xdotoolKey(code);
+    const std::string c = xdotoolKey(code), m = xdotoolKey(modifier);
     std::string command = "xdotool";
-    if (!with.empty()) command += " keydown " + with + " sleep 0.2";
-    command += " keydown " + c + " sleep 0.3 keyup " + c + " sleep 0.1";
-    if (!with.empty()) command += " keyup " + with + " sleep 0.1";
+    if (modifier) command += " keydown " + m + " sleep 0.2";
+    command += " keydown " + c + " sleep " + std::to_string(seconds) + " keyup " + c + " sleep 0.1";
+    if (modifier) command += " keyup " + m + " sleep 0.1";
     runCommand(command);
-}
-
-void holdKey(game_t& g, int code, double seconds) {
-    runCommand("xdotool windowfocus --sync " + g.window);
-    const std::string c = xdotoolKey(code);
-    runCommand("xdotool keydown " + c + " sleep " + std::to_string(seconds) + " keyup " + c);
 }
 
 // A line of the log written after `from` (a size the log had).
@@ -55,6 +50,15 @@ std::string lineAfter(game_t& g, size_t from, const std::string& prefix) {
     if (at == std::string::npos) return "";
     const size_t start = at + 1 + prefix.size(), end = log.find('\n', start);
     return end == std::string::npos ? "" : log.substr(start, end - start);
+}
+
+// The text after `prefix` on the last line that starts with it; "" when none.
+std::string lastLine(game_t& g, const std::string& prefix) {
+    const std::string log = g.log();
+    const size_t at = log.rfind("\n" + prefix);
+    if (at == std::string::npos) return "";
+    const size_t start = at + 1 + prefix.size();
+    return log.substr(start, log.find('\n', start) - start);
 }
 
 // The world part of the view: above the weapon and the head-up display, right of the text boxes.
@@ -94,14 +98,25 @@ std::vector<uint32_t> stillView(game_t& g) {
 }
 
 // A twentieth of the view at least differs from `before`.
-bool viewChangedFrom(game_t& g, const std::vector<uint32_t>& before) {
-    return g.waitFor([&] { return differingPixels(worldView(g), before) * 20 >= before.size(); });
+bool viewChangedFrom(game_t& g, const std::vector<uint32_t>& before, int timeoutMs = 60000) {
+    return g.waitFor([&] { return differingPixels(worldView(g), before) * 20 >= before.size(); }, timeoutMs);
 }
 
 bool pointerAt(int x, int y) {
     const std::string where = runCommand("xdotool getmouselocation --shell");
     return where.find("X=" + std::to_string(x) + "\n") != std::string::npos &&
            where.find("Y=" + std::to_string(y) + "\n") != std::string::npos;
+}
+
+// Pointer motions of `pixels` to the right of the window's centre, each waited for until the program has
+// put the pointer back there (0.12 degree a pixel with the default mouse setting).
+void turnRight(game_t& g, int steps, int pixels = 300) {
+    for (int step = 0; step < steps; ++step) {
+        runCommand("xdotool mousemove --window " + g.window + " " + std::to_string(WIDTH / 2 + pixels) + " " +
+                   std::to_string(HEIGHT / 2));
+        ASSERT_TRUE(g.waitFor([] { return pointerAt(WIDTH / 2, HEIGHT / 2); }))
+            << runCommand("xdotool getmouselocation --shell");
+    }
 }
 
 class ControlsProgram : public ::testing::Test {
@@ -152,23 +167,27 @@ TEST_F(ControlsProgram, ForwardKeyMovesMouseTurnsAndWheelAndCategoryKeyChangeThe
     // back to the window's centre each time.
     const std::vector<uint32_t> facing = stillView(bob);
     bob.screenshot("facing");
-    for (int turn = 0; turn < 4; ++turn) {
-        runCommand("xdotool mousemove --window " + bob.window + " " + std::to_string(WIDTH / 2 + 300) + " " +
-                   std::to_string(HEIGHT / 2));
-        ASSERT_TRUE(bob.waitFor([] { return pointerAt(WIDTH / 2, HEIGHT / 2); }))
-            << runCommand("xdotool getmouselocation --shell");
-    }
+    turnRight(bob, 4);
+    if (HasFatalFailure()) return;
     EXPECT_TRUE(viewChangedFrom(bob, facing)) << "the mouse did not turn the view";
     bob.screenshot("turned");
 
-    const std::vector<uint32_t> standing = stillView(bob);
-    holdKey(bob, KEY_Z, 1.5);
-    EXPECT_TRUE(viewChangedFrom(bob, standing)) << "holding the forward key did not move the player";
+    // Held forward, the player moves, unless a wall stands right in front: then a quarter turn (three
+    // steps of 30 degrees) and again, up to four headings.
+    bool moved = false;
+    for (int heading = 0; heading < 4 && !moved; ++heading) {
+        if (heading > 0) turnRight(bob, 3, 250);
+        if (HasFatalFailure()) return;
+        const std::vector<uint32_t> standing = stillView(bob);
+        holdKey(bob, KEY_Z, 1.5);
+        moved = viewChangedFrom(bob, standing, heading < 3 ? 20000 : 60000);
+    }
+    EXPECT_TRUE(moved) << "holding the forward key did not move the player";
     bob.screenshot("moved");
 
     // One wheel step up: bid draws bob with the next weapon.
     size_t from = bid.log().size();
-    const std::string held = lineAfter(bid, 0, "weapon bob ");
+    const std::string held = lastLine(bid, "weapon bob ");
     runCommand("xdotool click " + std::to_string(WHEEL_UP));
     std::string next;
     EXPECT_TRUE(bid.waitFor([&] { return !(next = lineAfter(bid, from, "weapon bob ")).empty(); })) << bid.log();
@@ -177,7 +196,7 @@ TEST_F(ControlsProgram, ForwardKeyMovesMouseTurnsAndWheelAndCategoryKeyChangeThe
     // The pistols' key: bob's feed names the pistol, and bid draws bob holding it.
     from = bid.log().size();
     const size_t bobFrom = bob.log().size();
-    tap(bob, KEY_1);
+    holdKey(bob, KEY_1);
     std::string pistol;
     ASSERT_TRUE(bob.waitFor([&] { return !(pistol = lineAfter(bob, bobFrom, "feed ")).empty(); })) << bob.log();
     EXPECT_TRUE(waitLineAfter(bid, from, "weapon bob " + pistol)) << bid.log();
@@ -191,25 +210,25 @@ TEST_F(ControlsProgram, RadioCallOutfitEscapeAndTypedChatReachTheOtherPlayer) {
 
     // The radio key shows the five calls; "1" sends the first, which bid, on bob's team, shows.
     size_t bobFrom = bob.log().size(), bidFrom = bid.log().size();
-    tap(bob, KEY_0);
+    holdKey(bob, KEY_0);
     for (const char* line : {"1: Suivez moi | 2: Bougez", "3: Position   | 4: Bien recu", "5: Couvrez    | 6: Affirmatif",
                              "7: Infiltrez  | 8: Negatif", "9: Renforts   | 0: Repere"})
         EXPECT_TRUE(waitLineAfter(bob, bobFrom, std::string("centre ") + line)) << bob.log();
     bob.screenshot("radio");
-    tap(bob, KEY_1);
+    holdKey(bob, KEY_1);
     EXPECT_TRUE(waitLineAfter(bid, bidFrom, "chat bob parle a son equipe")) << bid.log();
     EXPECT_EQ(lineAfter(bob, bobFrom, "feed "), "") << "the digit sent the call and left the weapon";
 
     // F3: bob's next outfit, named in his chat box, and drawn by bid.
     bobFrom = bob.log().size(), bidFrom = bid.log().size();
-    tap(bob, KEY_F3);
+    holdKey(bob, KEY_F3);
     std::string outfit;
     ASSERT_TRUE(bob.waitFor([&] { return !(outfit = lineAfter(bob, bobFrom, "chat ")).empty(); })) << bob.log();
     EXPECT_TRUE(waitLineAfter(bid, bidFrom, "outfit bob " + outfit)) << bid.log();
 
     // Escape: bob's menus are back (they draw the red pointer) and the game goes on for both.
     const size_t playing = bob.log().size();
-    tap(bob, KEY_ESCAPE);
+    holdKey(bob, KEY_ESCAPE);
     screenPixel_t seen;
     EXPECT_TRUE(waitForCursorAt(*bob.program, bob.window, 100, 150, seen))
         << "no menus after Escape: " << seen.r << "," << seen.g << "," << seen.b;
@@ -217,10 +236,11 @@ TEST_F(ControlsProgram, RadioCallOutfitEscapeAndTypedChatReachTheOtherPlayer) {
 
     // bid types a line with é (the 2 key) and @ (AltGr with 0); bob, in his menus, shows it as typed.
     bobFrom = bob.log().size();
-    tap(bid, KEY_RETURN);
-    for (int code : {int(KEY_S), int(KEY_A), int(KEY_L), int(KEY_U), int(KEY_T), int(KEY_SPACE), int(KEY_2)}) tap(bid, code);
-    tap(bid, KEY_0, std::to_string(KEY_ALTGR));
-    tap(bid, KEY_RETURN);
+    holdKey(bid, KEY_RETURN);
+    for (int code : {int(KEY_S), int(KEY_A), int(KEY_L), int(KEY_U), int(KEY_T), int(KEY_SPACE), int(KEY_2)})
+        holdKey(bid, code);
+    holdKey(bid, KEY_0, 0.3, KEY_ALTGR);
+    holdKey(bid, KEY_RETURN);
     EXPECT_TRUE(waitLineAfter(bob, bobFrom, "chat bid: salut \xe9@")) << bob.log();
     bid.screenshot("chat-sent");
     EXPECT_EQ(bob.log().find("screen ", playing), std::string::npos) << "bob's menus stay on his game's screen";
