@@ -4,12 +4,15 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <iostream>
+#include <string>
 #include <vector>
 
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
+#include "core/outfits.h"
 #include "core/teams.h"
 #include "map/phys_env.h"
 #include "map/world.h"
@@ -77,12 +80,17 @@ void Engine::drawReadyPlayer(int index) {
     const bool local = index == localIndex;
     Aplayer* me = localPlayer();
     if (!local) {
+        // A remote player's weapon or outfit changes here, where the model that draws it is swapped.
         if (p->weapon != p->pendingWeapon) {
             p->selectWeapon(p->pendingWeapon, weaponModels);
             const int slot = p->weaponModel.soundSlot;
             p->fireSound = slot >= 0 && slot < SOUND_SLOT_COUNT ? &sounds[slot] : nullptr;
+            std::cerr << (std::string("weapon ") + p->name + " " + p->weaponModel.weaponName + "\n") << std::flush;
         }
-        if (p->outfit != p->pendingOutfit) p->setOutfit(p->pendingOutfit, outfitModels);
+        if (p->outfit != p->pendingOutfit) {
+            p->setOutfit(p->pendingOutfit, outfitModels);
+            std::cerr << (std::string("outfit ") + p->name + " " + outfitName(p->outfit) + "\n") << std::flush;
+        }
     }
     GLfloat view[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, view);

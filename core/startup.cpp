@@ -12,6 +12,7 @@
 #include "core/engine.h"
 #include "core/exceptions.h"
 #include "core/frame_limiter.h"
+#include "core/line_log.h"
 #include "graphics/chat_box.h"
 #include "platform/clock.h"
 #include "platform/com_error.h"
@@ -127,7 +128,9 @@ void runMessageLoop(Engine& e) {
 
 int WinMain() {
     std::ofstream cerrFile("cerr.txt", std::ios::out | std::ios::trunc);
-    std::streambuf* previousCerr = std::cerr.rdbuf(cerrFile.rdbuf());
+    // The session's dispatch thread writes to the log too (the text boxes' lines).
+    lineLog_t cerrLines(cerrFile.rdbuf());
+    std::streambuf* previousCerr = std::cerr.rdbuf(&cerrLines);
 
     installQuitSignalHandlers();
     startSdlLibraries();
@@ -146,6 +149,7 @@ int WinMain() {
     stopSdlLibraries();
     std::cerr.flush();
     std::cerr.rdbuf(previousCerr);
+    cerrLines.finish();
     cerrFile.close();
     return status;
 }

@@ -13,6 +13,7 @@
 #include "platform/gl_window_sdl.h"
 #include "platform/window_messages.h"
 #include "private_display.h"
+#include "program_process.h"
 
 namespace {
 // A window that records the calls of its three virtual operations.
@@ -90,10 +91,13 @@ TEST_F(RealWindow, CreateStoresSizesThenResizesThenInits) {
 
 TEST_F(RealWindow, PhysicalKeysGiveAzertyCodesThroughX) {
     // Xvfb's keymap is US: keycode 25 is US 'w', where AZERTY has Z; keycode 24 is US 'q'
-    // (AZERTY A); keycode 38 is US 'a' (AZERTY Q).
-    const struct { int keycode; int vk; } keys[] = {{25, 'Z'}, {24, 'A'}, {38, 'Q'}, {65, VK_SPACE}};
+    // (AZERTY A); keycode 38 is US 'a' (AZERTY Q). Keycode 9 is Escape, whose number xdotool would
+    // read as the name of the digit key 9; 108 is the right Alt, AltGr on AZERTY (Ctrl + Alt).
+    const struct { int keycode; int vk; } keys[] = {
+        {25, 'Z'}, {24, 'A'}, {38, 'Q'}, {65, VK_SPACE}, {9, VK_ESCAPE}, {10, '1'}, {19, '0'},
+        {11, '2'}, {36, VK_RETURN}, {69, VK_F1 + 2}, {108, VK_MENU}, {108, VK_CONTROL}};
     for (const auto& k : keys) {
-        std::string code = std::to_string(k.keycode);
+        std::string code = xdotoolKey(k.keycode);
         EXPECT_TRUE(sendUntil(window, "xdotool keydown " + code, [&] { return window.keyDown[k.vk]; })) << code;
         EXPECT_TRUE(sendUntil(window, "xdotool keyup " + code, [&] { return !window.keyDown[k.vk]; })) << code;
     }

@@ -49,7 +49,7 @@ TEST_F(Program, OpensTheConfiguredWindowKeepsRunningOnEscapeAndEndsCleanlyOnSigt
     screenPixel_t seen;
     // A frame with the cursor drawn: the frames run before anything is asked of the program.
     ASSERT_TRUE(waitForCursorAt(p, id, 120, 80, seen)) << seen.r << " " << seen.g << " " << seen.b;
-    run("xdotool key 9");  // Escape, by keycode
+    run("xdotool key " + xdotoolKey(9));  // Escape (keycode 9)
     // The cursor drawn where the pointer went after Escape: the key was handled, and frames go on.
     EXPECT_TRUE(waitForCursorAt(p, id, 300, 200, seen)) << seen.r << " " << seen.g << " " << seen.b;
     EXPECT_TRUE(p.running()) << "Escape ended the program";

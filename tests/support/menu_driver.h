@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl_test_context.h"
 #include "loopback_port.h"
@@ -26,7 +27,7 @@ constexpr int WIDTH = 640, HEIGHT = 480;
 
 // X keycodes of Xvfb's US keymap; the program reads the physical keys as AZERTY.
 enum : int {
-    KEY_BACKSPACE = 22, KEY_TAB = 23, KEY_RETURN = 36, KEY_B = 56, KEY_O = 32, KEY_I = 31, KEY_D = 40,
+    KEY_ESCAPE = 9, KEY_BACKSPACE = 22, KEY_TAB = 23, KEY_RETURN = 36, KEY_B = 56, KEY_O = 32, KEY_I = 31, KEY_D = 40,
     KEY_KP_SUBTRACT = 82, KEY_KP_ADD = 86,
     KEY_E = 26, KEY_R = 27, KEY_T = 28, KEY_KP7 = 79, KEY_KP1 = 87, KEY_KP2 = 88, KEY_KP0 = 90, KEY_KP_DECIMAL = 91,
 };
@@ -49,11 +50,14 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
 }
 
 // One program in a folder of its own, its window placed at (left, 0).
+// Of the data's maps only `map` is linked: it is the create screen's first and only map.
 class game_t {
 public:
-    game_t(const std::string& name, int left) : name(name) {
-        ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data",
-                         {"config.ini", "map/bv_arena.wad", "map/bv_testbed.wad"}) &&
+    game_t(const std::string& name, int left, const std::string& map = "bv_ctf") : name(name) {
+        std::vector<std::string> without = {"config.ini"};
+        for (const char* other : {"bv_arena", "bv_ctf", "bv_testbed"})
+            if (map != other) without.push_back(std::string("map/") + other + ".wad");
+        ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data", without) &&
              writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n");
         if (!ok) return;
         program = std::make_unique<program_t>(dir.path(), programPath());
@@ -89,7 +93,7 @@ public:
     void keys(std::initializer_list<int> codes) {
         runCommand("xdotool windowfocus --sync " + window);
         for (int code : codes) {
-            const std::string c = std::to_string(code);
+            const std::string c = xdotoolKey(code);
             runCommand("xdotool keydown " + c + " sleep 0.12 keyup " + c + " sleep 0.08");
         }
     }
@@ -159,6 +163,22 @@ inline void hostCtfGame(game_t& host, std::initializer_list<int> password = {}) 
     ASSERT_TRUE(host.waitLine("screen 51")) << host.log();
     EXPECT_TRUE(host.logHas("map bv_ctf loaded")) << host.log();
     ASSERT_TRUE(host.waitLine("status MAP : bv_ctf*attente joueurs ...*joueurs : 1")) << host.log();
+}
+
+// Hosts bv_arena (the game folder must hold only that map), free-for-all or team, with the automatic
+// team balance unticked so that every player who joins stays on the team of its outfit.
+constexpr int AUTO_BALANCE_X = 750, AUTO_BALANCE_Y = 300;  // optAutoBalance's box, 24 x 24
+inline void hostArenaGame(game_t& host, bool team) {
+    enterLan(host, {KEY_B, KEY_O, KEY_B});
+    host.clickButton(LAN_CREATE_X, LAN_CREATE_Y);
+    ASSERT_TRUE(host.waitLine("screen 151")) << host.log();
+    if (team) host.clickButton(MODE_X, MODE_Y, 176);
+    host.clickButton(AUTO_BALANCE_X, AUTO_BALANCE_Y, 24, 24);
+    host.screenshot("create-arena");
+    host.clickButton(START_X, START_Y);
+    ASSERT_TRUE(host.waitLine("screen 51")) << host.log();
+    EXPECT_TRUE(host.logHas("map bv_arena loaded")) << host.log();
+    ASSERT_TRUE(host.waitLine("status MAP : bv_arena*attente joueurs ...*joueurs : 1")) << host.log();
 }
 
 // Types the address, searches, waits for the host's session and clicks its row.

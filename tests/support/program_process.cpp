@@ -29,6 +29,8 @@ std::string runCommand(const std::string& command) {
     return out;
 }
 
+std::string xdotoolKey(int keycode) { return keycode == 9 ? "Escape" : std::to_string(keycode); }
+
 program_t::program_t(const std::string& dir, const std::string& binary) {
     pid = ::fork();
     if (pid == 0) {
@@ -189,29 +191,37 @@ bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& o
     return ok;
 }
 
-bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path) {
+bool readWindowPicture(const std::string& windowId, int width, int height, std::vector<uint32_t>& out) {
     static xLibrary_t x11;
+    out.clear();
     if (!x11.ok() || width <= 0 || height <= 0) return false;
     void* display = x11.openDisplay(nullptr);
     if (!display) return false;
     const unsigned long window = std::strtoul(windowId.c_str(), nullptr, 10);
     void* image = x11.getImage(display, window, 0, 0, unsigned(width), unsigned(height), ~0ul, 2);
-    bool ok = false;
     if (image) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
-        if (s) {
-            for (int y = 0; y < height; ++y) {
-                auto* row = static_cast<unsigned char*>(s->pixels) + size_t(y) * size_t(s->pitch);
-                for (int x = 0; x < width; ++x) {
-                    const unsigned long p = x11.getPixel(image, x, y);
-                    row[3 * x] = (p >> 16) & 255, row[3 * x + 1] = (p >> 8) & 255, row[3 * x + 2] = p & 255;
-                }
-            }
-            ok = IMG_SavePNG(s, path.c_str()) == 0;
-            SDL_FreeSurface(s);
-        }
+        out.reserve(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) out.push_back(uint32_t(x11.getPixel(image, x, y)) & 0xFFFFFFu);
         x11.destroyImage(image);
     }
     x11.closeDisplay(display);
+    return !out.empty();
+}
+
+bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path) {
+    std::vector<uint32_t> pixels;
+    if (!readWindowPicture(windowId, width, height, pixels)) return false;
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (!s) return false;
+    for (int y = 0; y < height; ++y) {
+        auto* row = static_cast<unsigned char*>(s->pixels) + size_t(y) * size_t(s->pitch);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+            row[3 * x] = (p >> 16) & 255, row[3 * x + 1] = (p >> 8) & 255, row[3 * x + 2] = p & 255;
+        }
+    }
+    const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+    SDL_FreeSurface(s);
     return ok;
 }

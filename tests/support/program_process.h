@@ -1,12 +1,17 @@
 // program_process.h - the brennavolt program started in a directory of its own, found by its window.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 // Runs a shell command and returns what it printed.
 std::string runCommand(const std::string& command);
+
+// The xdotool word that sends X keycode `keycode`. xdotool reads its argument as a key name first, and
+// "8" and "9" name the digit keys: keycode 9, Escape in the evdev keymaps Xvfb loads, goes by its name.
+std::string xdotoolKey(int keycode);
 
 // The program built beside the tests.
 #ifdef BV_BINARY_DIR
@@ -55,5 +60,7 @@ bool readWindowPixel(const std::string& windowId, int x, int y, screenPixel_t& o
 // and that the input sent before the move was handled. seen: the last pixel read.
 bool waitForCursorAt(program_t& p, const std::string& windowId, int x, int y, screenPixel_t& seen,
                      int timeoutMs = programDeadlineMs);
+// The window's top-left width x height pixels, row by row from the top, as 0xRRGGBB.
+bool readWindowPicture(const std::string& windowId, int width, int height, std::vector<uint32_t>& out);
 // The window's top-left width x height pixels saved as a PNG picture (test artefacts).
 bool saveWindowPicture(const std::string& windowId, int width, int height, const std::string& path);
