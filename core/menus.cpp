@@ -69,6 +69,10 @@ void Engine::runMenus() {
 
 void Engine::traceMenus() {
     const int now = screenState.load();
+    if (menuMode && !tracedMenus) {
+        std::cerr << "menus on" << std::endl;  // back from the game (Escape, a kick)
+        tracedMenus = true;
+    }
     if (now != tracedScreen) std::cerr << "screen " << now << std::endl;
     tracedScreen = now;
     const bouton* row = menuButton(*this, btnWaiting);
@@ -174,6 +178,7 @@ void Engine::runScreen(int screen) {
 
 void Engine::startPlaying() {
     std::cerr << "menus off" << std::endl;
+    tracedMenus = false;
     menuMode = false;
     if (newsTicker) newsTicker->state = TICKER_CLOSING;
     // Enter started the game as a level: the game's first frame must not see it as a new press.

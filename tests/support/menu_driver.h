@@ -48,13 +48,14 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
     return done();
 }
 
-// One program in a folder of its own, its window placed at (left, 0).
+// One program in a folder of its own, its window placed at (left, 0); settings: more sections of its
+// data/config.ini.
 class game_t {
 public:
-    game_t(const std::string& name, int left) : name(name) {
+    game_t(const std::string& name, int left, const std::string& settings = "") : name(name) {
         ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data",
                          {"config.ini", "map/bv_arena.wad", "map/bv_testbed.wad"}) &&
-             writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n");
+             writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n" + settings);
         if (!ok) return;
         program = std::make_unique<program_t>(dir.path(), programPath());
         window = waitForWindow(*program);
