@@ -87,7 +87,7 @@ protected:
 // identity brings the next start to the lobby without typing; logging out forgets it.
 TEST_F(OnlineProgram, LoginFormReachesTheLobbyAndLoggingOutForgetsTheSavedIdentity) {
     {
-        game_t g("login", 0, settings());
+        game_t g("login", 0, 0, false, settings());
         ASSERT_TRUE(g.ok) << "no window";
         logIn(g, BOB, TOTO);
         if (HasFatalFailure()) return;
@@ -130,7 +130,7 @@ TEST_F(OnlineProgram, LoginFormReachesTheLobbyAndLoggingOutForgetsTheSavedIdenti
 // the lobby and joins it; both play; each leaves, reporting its result, the host's game leaves the
 // list, and both log out and quit.
 TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAnother) {
-    game_t host("online-host", 0, settings());
+    game_t host("online-host", 0, 0, false, settings());
     ASSERT_TRUE(host.ok) << "no host window";
     logIn(host, BOB, TOTO);
     if (HasFatalFailure()) return;
@@ -148,7 +148,7 @@ TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAno
     EXPECT_TRUE(waitQuery("joinserver", "SERVERID", key));
     host.screenshot("hosting");
 
-    game_t joiner("online-joiner", WIDTH, settings());
+    game_t joiner("online-joiner", WIDTH, 0, false, settings());
     ASSERT_TRUE(joiner.ok) << "no joiner window";
     logIn(joiner, BID, TITI);
     if (HasFatalFailure()) return;

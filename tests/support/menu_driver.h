@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "gl_test_context.h"
 #include "loopback_port.h"
@@ -48,19 +49,22 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
     return done();
 }
 
-// One program in a folder of its own, its window placed at (left, 0); settings: more sections of its
-// data/config.ini.
+// One program in a folder of its own, its window placed at (left, top); settings: more sections of
+// its data/config.ini.
 class game_t {
 public:
-    game_t(const std::string& name, int left, const std::string& settings = "") : name(name) {
-        ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data",
-                         {"config.ini", "map/bv_arena.wad", "map/bv_testbed.wad"}) &&
+    // Only bv_ctf is playable unless `allMaps`: its map list then holds every map of the data tree.
+    game_t(const std::string& name, int left, int top = 0, bool allMaps = false, const std::string& settings = "")
+        : name(name) {
+        std::vector<std::string> without = {"config.ini"};
+        if (!allMaps) without.insert(without.end(), {"map/bv_arena.wad", "map/bv_testbed.wad"});
+        ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data", without) &&
              writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n" + settings);
         if (!ok) return;
         program = std::make_unique<program_t>(dir.path(), programPath());
         window = waitForWindow(*program);
         ok = !window.empty();
-        if (ok) runCommand("xdotool windowmove " + window + " " + std::to_string(left) + " 0");
+        if (ok) runCommand("xdotool windowmove " + window + " " + std::to_string(left) + " " + std::to_string(top));
     }
     ~game_t() {
         if (program && program->running()) program->stop(SIGTERM);
