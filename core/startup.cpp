@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <iostream>
@@ -15,6 +14,7 @@
 #include "graphics/chat_box.h"
 #include "platform/clock.h"
 #include "platform/com_error.h"
+#include "platform/line_file_buf.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
@@ -126,8 +126,9 @@ void runMessageLoop(Engine& e) {
 }
 
 int WinMain() {
-    std::ofstream cerrFile("cerr.txt", std::ios::out | std::ios::trunc);
-    std::streambuf* previousCerr = std::cerr.rdbuf(cerrFile.rdbuf());
+    // Every thread writes diagnostics (the text boxes' lines among them): whole lines, under one lock.
+    lineFileBuf_t cerrFile("cerr.txt");
+    std::streambuf* previousCerr = std::cerr.rdbuf(&cerrFile);
 
     installQuitSignalHandlers();
     startSdlLibraries();
@@ -146,6 +147,5 @@ int WinMain() {
     stopSdlLibraries();
     std::cerr.flush();
     std::cerr.rdbuf(previousCerr);
-    cerrFile.close();
     return status;
 }
