@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 #include "netgame/loopback_game.h"
+#include "game_driver.h"
 #include "network/file_digest.h"
 #include "online_driver.h"
 #include "private_display.h"
@@ -18,6 +21,7 @@
 namespace {
 
 using namespace menuDriver;
+using gameDriver::spawn_t;
 
 constexpr int BOB_ID = 42, BID_ID = 43;
 const std::initializer_list<int> BOB = {KEY_B, KEY_O, KEY_B}, BID = {KEY_B, KEY_I, KEY_D};
@@ -28,6 +32,49 @@ std::string digestOf(const std::string& path) {
     md5File(digest, path.c_str());
     return digest;
 }
+
+// A dead player comes back by holding the fire button once its delay is over: the button held over its
+// window until it spawns again (the line after the byte `from` of its cerr.txt).
+spawn_t respawnByFire(game_t& g, size_t from) {
+    int x = 0, y = 0;
+    gameDriver::windowOrigin(g, x, y);
+    runCommand("xdotool mousemove " + std::to_string(x + WIDTH / 2) + " " + std::to_string(y + HEIGHT / 2) +
+               " mousedown 1");
+    const spawn_t s = gameDriver::waitSpawn(g, from);
+    runCommand("xdotool mouseup 1");
+    return s;
+}
+
+// `shooter` kills `target`, both standing where they spawned last (a target on the shooter's own spot
+// goes elsewhere first: a suicide, then a respawn): the kill shows in both kill feeds, and the target
+// comes back.
+void kill(game_t& shooter, game_t& target, const std::string& shooterName, const std::string& targetName) {
+    const spawn_t from = gameDriver::lastSpawn(shooter.log());
+    spawn_t at = gameDriver::lastSpawn(target.log());
+    ASSERT_TRUE(from.ok && at.ok) << shooter.log() << target.log();
+    for (int i = 0; i < 3 && std::hypot(at.x - from.x, at.y - from.y) < 60; ++i) {
+        const size_t spawned = target.log().size();
+        gameDriver::tap(target, gameDriver::KEY_SUICIDE);
+        at = respawnByFire(target, spawned);
+        ASSERT_TRUE(at.ok) << target.log().substr(spawned);
+    }
+    const size_t before = target.log().size();
+    const std::string line = "feed " + shooterName + " a tu\xe9 " + targetName;
+    const bool killed = gameDriver::shootUntil(shooter, from, at, [&] {
+        return target.log().find(line, before) != std::string::npos;
+    });
+    shooter.screenshot("shooting");
+    ASSERT_TRUE(killed) << "from " << from.x << "," << from.y << " yaw " << from.yaw << " at " << at.x << ","
+                        << at.y << "\n" << target.log().substr(before);
+    EXPECT_TRUE(shooter.waitFor([&] { return shooter.log().find(line) != std::string::npos; })) << shooter.log();
+    EXPECT_TRUE(respawnByFire(target, before).ok) << target.log().substr(before);
+}
+
+// A program's cerr.txt kept beside the screenshots when the test leaves, on every path.
+struct keptLog_t {
+    game_t& g;
+    ~keptLog_t() { writeBytes(artefactDir() + "/" + g.name + "-cerr.txt", g.log()); }
+};
 
 class OnlineProgram : public ::testing::Test {
 protected:
@@ -73,7 +120,6 @@ protected:
     static void quitFromHome(game_t& g) {
         g.clickButton(BACK_X, BACK_Y);
         ASSERT_TRUE(g.program->waitForExit(programDeadlineMs)) << g.log();
-        writeBytes(artefactDir() + "/" + g.name + "-cerr.txt", g.log());
         ASSERT_TRUE(WIFEXITED(g.program->status)) << g.log();
         EXPECT_EQ(WEXITSTATUS(g.program->status), 0) << g.log();
     }
@@ -88,6 +134,7 @@ protected:
 TEST_F(OnlineProgram, LoginFormReachesTheLobbyAndLoggingOutForgetsTheSavedIdentity) {
     {
         game_t g("login", 0, 0, false, settings());
+        keptLog_t log{g};
         ASSERT_TRUE(g.ok) << "no window";
         logIn(g, BOB, TOTO);
         if (HasFatalFailure()) return;
@@ -131,12 +178,14 @@ TEST_F(OnlineProgram, LoginFormReachesTheLobbyAndLoggingOutForgetsTheSavedIdenti
 // list, and both log out and quit.
 TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAnother) {
     game_t host("online-host", 0, 0, false, settings());
+    keptLog_t hostLog{host};
     ASSERT_TRUE(host.ok) << "no host window";
     logIn(host, BOB, TOTO);
     if (HasFatalFailure()) return;
     openGameList(host);
     if (HasFatalFailure()) return;
-    createListedGame(host, "bv_ctf");
+    // Without the automatic balance both players are GIGN and spawn in one base, in sight of each other.
+    createListedGame(host, "bv_ctf", false);
     if (HasFatalFailure()) return;
     // Registered from the address the host plays at, with its map's digest; the host joins it too.
     ASSERT_EQ(service.games().size(), 1u);
@@ -145,10 +194,12 @@ TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAno
     EXPECT_EQ(registered.map, "bv_ctf");
     EXPECT_EQ(registered.md5, digestOf(std::string(BV_SOURCE_DIR) + "/data/map/bv_ctf.wad"));
     const std::string key = std::to_string(registered.key);
+    EXPECT_TRUE(waitQuery("set_server", "ANTILAG", "0")) << "the balance turned off";
     EXPECT_TRUE(waitQuery("joinserver", "SERVERID", key));
     host.screenshot("hosting");
 
     game_t joiner("online-joiner", WIDTH, 0, false, settings());
+    keptLog_t joinerLog{joiner};
     ASSERT_TRUE(joiner.ok) << "no joiner window";
     logIn(joiner, BID, TITI);
     if (HasFatalFailure()) return;
@@ -176,14 +227,39 @@ TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAno
         return false;
     })) << "the joiner's participation";
 
-    host.clickButton(START_X, START_Y);
+    // The host starts with Enter, the pointer resting at its window's centre: its view stays the
+    // spawn's, which its aim is reckoned from. The joiner clicks LANCER.
+    int hostX = 0, hostY = 0;
+    ASSERT_TRUE(gameDriver::windowOrigin(host, hostX, hostY));
+    runCommand("xdotool mousemove " + std::to_string(hostX + WIDTH / 2) + " " + std::to_string(hostY + HEIGHT / 2));
+    ASSERT_TRUE(holdKeyUntilLine(host, "Return", "menus off", 0)) << host.log();
     joiner.clickButton(START_X, START_Y);
-    ASSERT_TRUE(host.waitLine("menus off")) << host.log();
     ASSERT_TRUE(joiner.waitLine("menus off")) << joiner.log();
     host.screenshot("playing");
     joiner.screenshot("playing");
     // In the game, the status reports say so.
     EXPECT_TRUE(waitFor([&] { return chatSaw("<pseudo>bid</pseudo><site>Partie en cours v157</site>"); }));
+
+    // The host kills the joiner: the victim reports the kill with both accounts and participations,
+    // the killer asks for its grade.
+    ASSERT_TRUE(gameDriver::waitSpawn(host, 0).ok && gameDriver::waitSpawn(joiner, 0).ok);
+    ASSERT_EQ(service.games().size(), 1u);
+    const std::map<int, int> took = service.games()[0].participations;
+    ASSERT_TRUE(took.count(BOB_ID) && took.count(BID_ID));
+    kill(host, joiner, "bob", "bid");
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(waitQuery("se_faire_tuer", "V", std::to_string(BID_ID)));
+    const bool headshot = joiner.log().find("feed bob a tu\xe9 bid (headshot)") != std::string::npos;
+    for (const auto& q : queriesOf("se_faire_tuer")) {
+        EXPECT_EQ(q.values.at("HS"), headshot ? "1" : "0");
+        EXPECT_EQ(q.values.at("P"), "titi");
+        EXPECT_EQ(q.values.at("T"), std::to_string(BOB_ID));
+        EXPECT_EQ(q.values.at("PV"), std::to_string(took.at(BID_ID)));
+        EXPECT_EQ(q.values.at("PT"), std::to_string(took.at(BOB_ID)));
+    }
+    EXPECT_TRUE(waitQuery("get_niveau_grade", "J", std::to_string(BOB_ID)));
+    // The report's answer raises the victim's grade (5 to 6), which its game announces.
+    EXPECT_TRUE(joiner.waitLine("centre NOUVEAU GRADE, FELICITATIONS !")) << joiner.log();
 
     // Escape goes back to the game's screen; RETOUR leaves, reporting the result.
     for (game_t* g : {&joiner, &host}) {
@@ -192,7 +268,14 @@ TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAno
         leaveGame(*g);
         if (HasFatalFailure()) return;
     }
-    EXPECT_TRUE(waitQuery("quitter_server", "LENUM", std::to_string(BID_ID)));
+    // Each reports its frags and deaths of the game under its participation.
+    ASSERT_TRUE(waitQuery("quitter_server", "LENUM", std::to_string(BOB_ID)));
+    for (const auto& q : queriesOf("quitter_server")) {
+        const bool bob = q.values.at("LENUM") == std::to_string(BOB_ID);
+        EXPECT_EQ(q.values.at("LAPARTIE"), std::to_string(took.at(bob ? BOB_ID : BID_ID)));
+        if (bob) EXPECT_EQ(q.values.at("KILLER"), "1");
+        else EXPECT_GE(std::atoi(q.values.at("KILLED").c_str()), 1);
+    }
     EXPECT_TRUE(waitQuery("delete_server", "CLE_SERVEUR", key));
     EXPECT_TRUE(service.games().empty()) << "the host's game left the list";
 

@@ -23,6 +23,7 @@ constexpr int PLAY_X = 780, PLAY_Y = 760;            // btnPlay in the lobby
 constexpr int LOGOUT_X = 800, LOGOUT_Y = 100;        // btnLogout in the lobby
 constexpr int CREATE_X = 780, CREATE_Y = 840;        // btnCreate on the game list
 constexpr int LIST_ROW_X = 500, LIST_ROW_Y = 392;    // the middle of the game list's first row
+constexpr int BALANCE_X = 750, BALANCE_Y = 300;      // optAutoBalance's box on the create screen, 24 x 24
 
 // The data/config.ini sections that point a program at the web service and the chat server.
 inline std::string onlineSettings(const std::string& webHost, const std::string& chatHost) {
@@ -71,11 +72,13 @@ inline void openGameList(game_t& g) {
 }
 
 // From the game list: CRÉER, the first map of the service's list in the mode shown first
-// (free-for-all), LANCER; the game is hosted and waits for players.
-inline void createListedGame(game_t& g, const std::string& map) {
+// (free-for-all), the automatic team balance left on or turned off, LANCER; the game is hosted and
+// waits for players.
+inline void createListedGame(game_t& g, const std::string& map, bool teamBalance = true) {
     const size_t from = g.log().size();
     g.clickButton(CREATE_X, CREATE_Y);
     ASSERT_TRUE(waitLineSince(g, "screen 151", from)) << g.log();
+    if (!teamBalance) g.clickButton(BALANCE_X, BALANCE_Y, 24, 24);
     g.screenshot("create");
     g.clickButton(START_X, START_Y);
     ASSERT_TRUE(waitLineSince(g, "screen 51", from)) << g.log();

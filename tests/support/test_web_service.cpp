@@ -280,9 +280,10 @@ bool testWebService_t::keptAnswer(const query_t& q, const std::string& peer, std
     }
     if (q.method == "joinserver") {
         const int key = std::atoi(valueOf(q, "SERVERID").c_str());
-        bool known = false;
-        for (const game_t& g : kept) known = known || g.key == key;
-        body = "<PARTICIPATION>" + std::to_string(a && known ? nextParticipation++ : 0) + "</PARTICIPATION>";
+        int participation = 0;
+        for (game_t& g : kept)
+            if (a && g.key == key) participation = g.participations[a->id] = nextParticipation++;
+        body = "<PARTICIPATION>" + std::to_string(participation) + "</PARTICIPATION>";
         return true;
     }
     if (q.method == "delete_server") {

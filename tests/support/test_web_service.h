@@ -74,6 +74,7 @@ public:
         int key = 0;
         int hostId = 0;
         std::string ip, hostName, map, md5, desc, version;
+        std::map<int, int> participations;  // by account id, the participation joinserver answered
     };
     std::vector<game_t> games() const;
 
