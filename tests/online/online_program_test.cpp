@@ -9,10 +9,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 
 #include "netgame/loopback_game.h"
 #include "game_driver.h"
 #include "network/file_digest.h"
+#include "network/xml_layer.h"
 #include "online_driver.h"
 #include "private_display.h"
 #include "test_chat_server.h"
@@ -147,6 +149,19 @@ TEST_F(OnlineProgram, LoginFormReachesTheLobbyAndLoggingOutForgetsTheSavedIdenti
         std::string saved;
         ASSERT_TRUE(readWholeFile(g.dir.file("data/player.ini"), saved));
         EXPECT_EQ(saved.find("toto"), std::string::npos) << "the password is stored sealed";
+        // The request log has a line per request, each with the password left out.
+        std::string requests;
+        ASSERT_TRUE(readWholeFile(g.dir.file("XML_log.txt"), requests));
+        std::istringstream lines(requests);
+        std::string line, query;
+        size_t logged = 0;
+        while (std::getline(lines, line)) {
+            ASSERT_TRUE(testWebService_t::unscramble(line, WEB_SCRAMBLE_KEY, query)) << line;
+            EXPECT_EQ(query.find("toto"), std::string::npos) << query;
+            EXPECT_EQ(testWebService_t::parseQuery(query)["LEPASS"], "") << query;
+            ++logged;
+        }
+        EXPECT_EQ(logged, service.queries().size());
         g.clickButton(BACK_X, BACK_Y);  // QUITTER in the lobby
         ASSERT_TRUE(g.program->waitForExit(programDeadlineMs)) << g.log();
         EXPECT_TRUE(WIFEXITED(g.program->status) && WEXITSTATUS(g.program->status) == 0) << g.log();
