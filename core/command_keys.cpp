@@ -18,6 +18,7 @@
 #include "graphics/chat_box.h"
 #include "graphics/particles.h"
 #include "graphics/score_board.h"
+#include "network/downloader.h"
 
 namespace {
 constexpr int OUTFIT_LIMIT = 30;  // outfit numbers are 0..29
@@ -146,7 +147,7 @@ void nextTrackKey(Engine& e) {
     } else {
         std::snprintf(e.downloadRemotePath, sizeof e.downloadRemotePath, "brennavolt/mp3/%s.mp3", track.name);
         std::snprintf(e.downloadLocalPath, sizeof e.downloadLocalPath, "data/mp3/%s.mp3", track.name);
-        std::snprintf(e.downloadHost, sizeof e.downloadHost, "%s", track.host);
+        setLockedText(e.sessionLock, e.downloadHost, track.host);
         e.downloadState = 1;
         e.downloadKind = 1;
     }

@@ -11,6 +11,7 @@
 #include "core/menu_screen.h"
 #include "graphics/news_ticker.h"
 #include "network/chat_client.h"
+#include "network/downloader.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void Engine::screenAfterIdentification() {
     }
     std::snprintf(downloadRemotePath, sizeof downloadRemotePath, "brennavolt/mp3/%s.mp3", track.name);
     std::snprintf(downloadLocalPath, sizeof downloadLocalPath, "data/mp3/%s.mp3", track.name);
-    copyText(downloadHost, track.host);
+    setLockedText(sessionLock, downloadHost, track.host);
     downloadKind = 1;
     downloadState = 1;
     setPanelText(*this, pnlStatus, formatText("T\xe9l\xe9" "chargement %s", account->trackName).c_str());

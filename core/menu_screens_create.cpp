@@ -21,6 +21,7 @@
 #include "network/game_session.h"
 #include "platform/session/session_peer.h"
 #include "network/file_digest.h"
+#include "network/downloader.h"
 
 bool mapWadOpens(const char* name);
 
@@ -95,8 +96,8 @@ void Engine::screenTakeMap() {
         return;
     }
     printAt(0, 1, 1, 1, clientWidth / 4.0f + 4, clientHeight * 3 / 4.0f - 18, "CHARGEMENT MAP ...");
-    copyText(mapName, entry->name);
-    copyText(downloadHost, lanMode ? config.webHost : entry->host);
+    setLockedText(sessionLock, mapName, entry->name);
+    setLockedText(sessionLock, downloadHost, lanMode ? config.webHost : entry->host);
     screenState = 2051;
 }
 

@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "platform/session/session_peer.h"
 #include "network/file_digest.h"
+#include "network/downloader.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ void Engine::screenGameList() {
         if (tournamentGame && dataPath(DATA_MAP_WAD, tournaments[size_t(tournamentIndex)].map).empty()) {
             menuSay(*this, "probl\xe8me lecture du fichier map ");
         } else if (tournamentGame) {
-            copyText(mapName, tournaments[size_t(tournamentIndex)].map);
-            copyText(downloadHost, config.webHost);
+            setLockedText(sessionLock, mapName, tournaments[size_t(tournamentIndex)].map);
+            setLockedText(sessionLock, downloadHost, config.webHost);
             screenState = 2051;
         } else {
             screenState = 150;

@@ -183,6 +183,11 @@ void Engine::startPlaying() {
     if (newsTicker) newsTicker->state = TICKER_CLOSING;
     // Enter started the game as a level: the game's first frame must not see it as a new press.
     prevKeyDown[VK_RETURN] = keyDown[VK_RETURN];
+    // The pointer is still where the menu's button was clicked: the game's first frame would turn the
+    // view by its distance from the centre. The look starts from the centre.
+    warpPointer(halfWidth, halfHeight);
+    mouseX = halfWidth;
+    mouseY = halfHeight;
 }
 
 bool Engine::initializeSession() {

@@ -36,3 +36,12 @@ std::string lockedText(criticalSection_t& lock, const char (&field)[N]) {
     std::lock_guard<criticalSection_t> hold(lock);
     return std::string(field, strnlen(field, N));
 }
+// Sets such a field under its lock: the main thread's writes, which the dispatch thread and the
+// downloader read.
+template <size_t N>
+void setLockedText(criticalSection_t& lock, char (&field)[N], const char* text) {
+    std::lock_guard<criticalSection_t> hold(lock);
+    const size_t length = text ? strnlen(text, N - 1) : 0;
+    std::memcpy(field, text ? text : "", length);
+    field[length] = '\0';
+}

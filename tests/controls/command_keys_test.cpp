@@ -2,7 +2,9 @@
 // chat-server display and scoreboard keys, and when the music and next-track keys act.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "controls_fixture.h"
@@ -12,6 +14,7 @@
 #include "core/teams.h"
 #include "graphics/score_board.h"
 #include "network/account.h"
+#include "network/downloader.h"
 
 namespace {
 
@@ -187,6 +190,27 @@ TEST_F(CommandKeys, NextTrackDownloadsAMissingTrackAndWaitsForARunningDownload) 
     e->trackList.count = 0;
     press(e->config.keys[CONTROL_NEXT_TRACK]);
     EXPECT_EQ(e->downloadState, 0) << "no track list";
+}
+
+// A player joining while the next-track key starts a download reads the download host on the
+// session's thread: the key writes it under the session lock (the TSan build reports it otherwise).
+TEST_F(CommandKeys, NextTrackSetsTheDownloadHostUnderTheSessionLock) {
+    e->lanMode = false;
+    e->trackList.count = 2;
+    std::snprintf(e->trackList.entries[1].name, sizeof e->trackList.entries[1].name, "absente");
+    std::snprintf(e->trackList.entries[1].host, sizeof e->trackList.entries[1].host, "127.0.0.1");
+    std::atomic<bool> stop{false};
+    std::thread joins([&] {
+        while (!stop) (void)lockedText(e->sessionLock, e->downloadHost);
+    });
+    for (int i = 0; i < 20; ++i) {
+        e->currentTrack = 0;
+        e->downloadState = 0;
+        press(e->config.keys[CONTROL_NEXT_TRACK]);
+    }
+    stop = true;
+    joins.join();
+    EXPECT_EQ(lockedText(e->sessionLock, e->downloadHost), "127.0.0.1");
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ inline bool levelView(game_t& g) {
 
 // One press of the left mouse button over the window's centre (a shot, a throw).
 inline void fire(game_t& g) {
+    int ox = 0, oy = 0, x = 0, y = 0;
+    const int cx = menuDriver::WIDTH / 2, cy = menuDriver::HEIGHT / 2;
+    if (windowOrigin(g, ox, oy) && !(pointerAt(x, y) && x == ox + cx && y == oy + cy))
+        runCommand("xdotool mousemove " + std::to_string(ox + cx) + " " + std::to_string(oy + cy) + " sleep 0.1");
     runCommand("xdotool mousedown 1 sleep 0.12 mouseup 1 sleep 0.2");
 }
 
@@ -136,7 +140,7 @@ struct spawn_t {
 inline spawn_t lastSpawn(const std::string& log, size_t from = 0) {
     spawn_t s;
     const size_t at = log.rfind("\nspawn ");
-    if (at == std::string::npos || at < from) return s;
+    if (at == std::string::npos || at + 1 < from) return s;  // the line itself starts at or after from
     s.ok = std::sscanf(log.c_str() + at + 7, "%lf %lf %lf %lf %lf", &s.x, &s.y, &s.z, &s.yaw, &s.pitch) == 5;
     return s;
 }
@@ -149,6 +153,18 @@ inline int spawnCount(const std::string& log) {
 inline spawn_t waitSpawn(game_t& g, size_t from, int timeoutMs = 60000) {
     spawn_t s;
     g.waitFor([&] { return (s = lastSpawn(g.log(), from)).ok; }, timeoutMs);
+    return s;
+}
+
+// A dead player comes back by the fire button once its respawn delay is over: the button pressed
+// until the spawn line after `from` shows.
+inline spawn_t respawnByFire(game_t& g, size_t from, int timeoutMs = 90000) {
+    spawn_t s;
+    g.waitFor([&] {
+        if ((s = lastSpawn(g.log(), from)).ok) return true;
+        fire(g);
+        return (s = lastSpawn(g.log(), from)).ok;
+    }, timeoutMs);
     return s;
 }
 
@@ -168,35 +184,47 @@ inline double angleBetween(double from, double to) {
 }
 
 // The shooter, standing where it spawned and not turned since, aims at a player standing where
-// that one spawned and fires sweeps across it until `killed` holds: level shots at eye height find the
-// head. False when no sweep killed.
+// that one spawned and fires sweeps across it until `killed` holds. The first sweep is level, at eye
+// height, where the head is; the next ones a little lower and higher in turn, in case a pointer step went
+// astray. False when no sweep killed.
 inline bool shootUntil(game_t& shooter, const spawn_t& me, const spawn_t& target, const std::function<bool()>& killed,
-                       int sweeps = 4) {
+                       int sweeps = 5) {
     const double yaw = yawToward(me, target.x, target.y);
     const double distance = std::hypot(target.x - me.x, target.y - me.y);
-    // Half the sweep: the width of a head seen from here and then some.
-    const double half = std::max(2.0, std::atan2(40.0, distance) * 180.0 / M_PI);
-    if (!levelView(shooter) || !turnDegrees(shooter, angleBetween(me.yaw, yaw) - half)) return false;
+    // Half the sweep: the width of a body seen from here and then some.
+    const double half = std::max(3.0, std::atan2(40.0, distance) * 180.0 / M_PI);
+    if (!turnDegrees(shooter, angleBetween(me.yaw, yaw) - half)) return false;
+    static const double pitches[] = {0, -1, 1, -2, 2};  // view pitch units, three degrees each
+    int shotsLeft = 7;  // the smallest magazine of the pistols
     for (int sweep = 0; sweep < sweeps; ++sweep) {
+        if (!levelView(shooter) || !turnPixels(shooter, 0, int(std::lround(pitches[sweep % 5] / PITCH_PER_PIXEL))))
+            return false;
         const int shots = 8;
         const double step = 2 * half / shots * (sweep % 2 == 0 ? 1 : -1);
-        tap(shooter, KEY_RELOAD);
         for (int i = 0; i <= shots; ++i) {
+            if (shotsLeft == 0) {
+                tap(shooter, KEY_RELOAD);
+                shotsLeft = 7;
+                runCommand("sleep 3");  // the reload's own length
+            }
+            // A press during the last shot's animation is not a shot: one press per animation.
+            runCommand("sleep 0.6");
             fire(shooter);
+            --shotsLeft;
             if (killed()) return true;
             if (i < shots && !turnDegrees(shooter, step)) return false;
         }
-        if (!levelView(shooter)) return false;
     }
     return shooter.waitFor(killed, 10000);
 }
 
 // Every line of a program's cerr.txt starts with one of the words the program writes on purpose:
 // the screen, status and session traces, the map loads, the text boxes' lines, the spawns, the frame
-// count at the end. Returns the lines that do not (empty when the log is clean).
+// count at the end, the sequence-group count of each studio model loaded. Returns the lines that do not (empty when the log is clean).
 inline std::vector<std::string> unexpectedLines(const std::string& log) {
     static const std::set<std::string> words = {"screen", "status", "session", "map",    "menus",
-                                                "chat",   "centre", "feed",    "spawn",  "frames:"};
+                                                "chat",   "centre", "feed",    "spawn",  "frames:",
+                                                "m_pstudiohdr->numseqgroups"};
     std::vector<std::string> out;
     std::istringstream in(log);
     std::string line;

@@ -49,17 +49,17 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
     return done();
 }
 
-// One program in a folder of its own, its window placed at (left, top); settings: more sections of
-// its data/config.ini.
+// One program in a folder of its own, its window placed at (left, 0).
 class game_t {
 public:
     // Only bv_ctf is playable unless `allMaps`: its map list then holds every map of the data tree.
-    game_t(const std::string& name, int left, int top = 0, bool allMaps = false, const std::string& settings = "")
+    // `extraConfig`: more sections of data/config.ini (such as the weapon levels of "[armes]").
+    game_t(const std::string& name, int left, int top = 0, bool allMaps = false, const std::string& extraConfig = "")
         : name(name) {
         std::vector<std::string> without = {"config.ini"};
         if (!allMaps) without.insert(without.end(), {"map/bv_arena.wad", "map/bv_testbed.wad"});
         ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data", without) &&
-             writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n" + settings);
+             writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n" + extraConfig);
         if (!ok) return;
         program = std::make_unique<program_t>(dir.path(), programPath());
         window = waitForWindow(*program);
