@@ -35,18 +35,6 @@ std::string digestOf(const std::string& path) {
     return digest;
 }
 
-// A dead player comes back by holding the fire button once its delay is over: the button held over its
-// window until it spawns again (the line after the byte `from` of its cerr.txt).
-spawn_t respawnByFire(game_t& g, size_t from) {
-    int x = 0, y = 0;
-    gameDriver::windowOrigin(g, x, y);
-    runCommand("xdotool mousemove " + std::to_string(x + WIDTH / 2) + " " + std::to_string(y + HEIGHT / 2) +
-               " mousedown 1");
-    const spawn_t s = gameDriver::waitSpawn(g, from);
-    runCommand("xdotool mouseup 1");
-    return s;
-}
-
 // `shooter` kills `target`, both standing where they spawned last (a target on the shooter's own spot
 // goes elsewhere first: a suicide, then a respawn): the kill shows in both kill feeds, and the target
 // comes back.
@@ -57,7 +45,7 @@ void kill(game_t& shooter, game_t& target, const std::string& shooterName, const
     for (int i = 0; i < 3 && std::hypot(at.x - from.x, at.y - from.y) < 60; ++i) {
         const size_t spawned = target.log().size();
         gameDriver::tap(target, gameDriver::KEY_SUICIDE);
-        at = respawnByFire(target, spawned);
+        at = gameDriver::respawnByFire(target, spawned);
         ASSERT_TRUE(at.ok) << target.log().substr(spawned);
     }
     const size_t before = target.log().size();
@@ -69,7 +57,7 @@ void kill(game_t& shooter, game_t& target, const std::string& shooterName, const
     ASSERT_TRUE(killed) << "from " << from.x << "," << from.y << " yaw " << from.yaw << " at " << at.x << ","
                         << at.y << "\n" << target.log().substr(before);
     EXPECT_TRUE(shooter.waitFor([&] { return shooter.log().find(line) != std::string::npos; })) << shooter.log();
-    EXPECT_TRUE(respawnByFire(target, before).ok) << target.log().substr(before);
+    EXPECT_TRUE(gameDriver::respawnByFire(target, before).ok) << target.log().substr(before);
 }
 
 // A program's cerr.txt kept beside the screenshots when the test leaves, on every path.
@@ -124,6 +112,8 @@ protected:
         ASSERT_TRUE(g.program->waitForExit(programDeadlineMs)) << g.log();
         ASSERT_TRUE(WIFEXITED(g.program->status)) << g.log();
         EXPECT_EQ(WEXITSTATUS(g.program->status), 0) << g.log();
+        // Only the lines the program means to write.
+        EXPECT_EQ(gameDriver::joinLines(gameDriver::unexpectedLines(g.log())), "");
     }
     privateDisplay x;
     tempDir keys;
@@ -165,6 +155,7 @@ TEST_F(OnlineProgram, LoginFormReachesTheLobbyAndLoggingOutForgetsTheSavedIdenti
         g.clickButton(BACK_X, BACK_Y);  // QUITTER in the lobby
         ASSERT_TRUE(g.program->waitForExit(programDeadlineMs)) << g.log();
         EXPECT_TRUE(WIFEXITED(g.program->status) && WEXITSTATUS(g.program->status) == 0) << g.log();
+        EXPECT_EQ(gameDriver::joinLines(gameDriver::unexpectedLines(g.log())), "");
 
         // The same folder again: INTERNET goes to the lobby on the saved identity.
         service.clearQueries();
@@ -242,13 +233,9 @@ TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAno
         return false;
     })) << "the joiner's participation";
 
-    // The host starts with Enter, the pointer resting at its window's centre: its view stays the
-    // spawn's, which its aim is reckoned from. The joiner clicks LANCER.
-    int hostX = 0, hostY = 0;
-    ASSERT_TRUE(gameDriver::windowOrigin(host, hostX, hostY));
-    runCommand("xdotool mousemove " + std::to_string(hostX + WIDTH / 2) + " " + std::to_string(hostY + HEIGHT / 2));
-    ASSERT_TRUE(holdKeyUntilLine(host, "Return", "menus off", 0)) << host.log();
+    host.clickButton(START_X, START_Y);
     joiner.clickButton(START_X, START_Y);
+    ASSERT_TRUE(host.waitLine("menus off")) << host.log();
     ASSERT_TRUE(joiner.waitLine("menus off")) << joiner.log();
     host.screenshot("playing");
     joiner.screenshot("playing");
