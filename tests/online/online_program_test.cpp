@@ -270,13 +270,18 @@ TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAno
         leaveGame(*g);
         if (HasFatalFailure()) return;
     }
-    // Each reports its frags and deaths of the game under its participation.
+    // Each reports its frags and deaths of the game under its participation: the victim's deaths are
+    // the kill and the suicides that moved it off the shooter's spot.
+    int suicides = 0;
+    for (size_t at = joiner.log().find("chat Vous allez mourrir"); at != std::string::npos;
+         at = joiner.log().find("chat Vous allez mourrir", at + 1))
+        ++suicides;
     ASSERT_TRUE(waitQuery("quitter_server", "LENUM", std::to_string(BOB_ID)));
     for (const auto& q : queriesOf("quitter_server")) {
         const bool bob = q.values.at("LENUM") == std::to_string(BOB_ID);
         EXPECT_EQ(q.values.at("LAPARTIE"), std::to_string(took.at(bob ? BOB_ID : BID_ID)));
         if (bob) EXPECT_EQ(q.values.at("KILLER"), "1");
-        else EXPECT_GE(std::atoi(q.values.at("KILLED").c_str()), 1);
+        else EXPECT_EQ(q.values.at("KILLED"), std::to_string(1 + suicides));
     }
     EXPECT_TRUE(waitQuery("delete_server", "CLE_SERVEUR", key));
     EXPECT_TRUE(service.games().empty()) << "the host's game left the list";
