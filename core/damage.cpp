@@ -149,6 +149,9 @@ void onNetDeath(Engine& e, uint32_t sender, const netDeath_t& record) {
 void Engine::onLocalPlayerKilled() {
     Aplayer* me = localPlayer();
     if (!me) return;
+    // A death counts, as a suicide does at its key: the scoreboard and the leave report show it, and
+    // damage aimed at the life that ended (its count in the message) no longer applies.
+    me->deaths += 1;
     startLocalDeath(*this, *me, modeCtf ? 5.0f : 1.0f);
     playSoundSlotAt(nextKillSound(killedSoundCounter), me->position);
 }

@@ -495,6 +495,7 @@ public:
     int tournamentIndex = 0;
     float backspaceRepeat = 0;  // seconds until backspace removes the next character
     int tracedScreen = 0;
+    bool tracedMenus = true;  // the menus were shown since the last "menus off"
     std::string tracedStatus;
     std::string tracedSession;
     std::vector<bouton*> sessionRows;  // the rows of the sessions found after the first (owned)

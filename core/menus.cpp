@@ -69,6 +69,10 @@ void Engine::runMenus() {
 
 void Engine::traceMenus() {
     const int now = screenState.load();
+    if (menuMode && !tracedMenus) {
+        std::cerr << "menus on" << std::endl;  // back from the game (Escape, a kick)
+        tracedMenus = true;
+    }
     if (now != tracedScreen) std::cerr << "screen " << now << std::endl;
     tracedScreen = now;
     const bouton* row = menuButton(*this, btnWaiting);
@@ -174,10 +178,16 @@ void Engine::runScreen(int screen) {
 
 void Engine::startPlaying() {
     std::cerr << "menus off" << std::endl;
+    tracedMenus = false;
     menuMode = false;
     if (newsTicker) newsTicker->state = TICKER_CLOSING;
     // Enter started the game as a level: the game's first frame must not see it as a new press.
     prevKeyDown[VK_RETURN] = keyDown[VK_RETURN];
+    // The pointer is still where the menu's button was clicked: the game's first frame would turn the
+    // view by its distance from the centre. The look starts from the centre.
+    warpPointer(halfWidth, halfHeight);
+    mouseX = halfWidth;
+    mouseY = halfHeight;
 }
 
 bool Engine::initializeSession() {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "core/aplayer.h"
+#include "core/diagnostics.h"
 #include "core/energy_bar.h"
 #include "core/engine.h"
 #include "core/frame_trace.h"
@@ -76,6 +77,9 @@ void Engine::respawnUnderLock(int index) {
         p.reloading = false;
         for (int i = 0; i < WEAPON_COUNT; ++i) weaponModels[i].ammoInClip = weaponModels[i].magazineSize;
         p.weaponModel.ammoInClip = p.weaponModel.magazineSize;
+        // Where the local player comes back and which way it looks (yaw, pitch, in degrees).
+        diagnostic("spawn %.1f %.1f %.1f %.3f %.3f\n", spawn.x, spawn.y, spawn.z, moveCamera.angles[2],
+                   viewCamera.angles[0]);
     }
     p.position = spawn;
     p.dead = false;

@@ -129,11 +129,11 @@ protected:
 
     // bob hosts, bid joins, both leave the menus for the game.
     void startArenaGame() {
-        host = std::make_unique<game_t>("arena-host", 0, "bv_arena");
+        host = std::make_unique<game_t>("arena-host", 0, 0, "bv_arena");
         ASSERT_TRUE(host->ok) << "no host window";
         hostArenaGame(*host, true);
         if (HasFatalFailure()) return;
-        joiner = std::make_unique<game_t>("arena-joiner", WIDTH, "bv_arena");
+        joiner = std::make_unique<game_t>("arena-joiner", WIDTH, 0, "bv_arena");
         ASSERT_TRUE(joiner->ok) << "no joiner window";
         enterLan(*joiner, {KEY_B, KEY_I, KEY_D});
         if (HasFatalFailure()) return;

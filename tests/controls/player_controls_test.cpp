@@ -198,6 +198,18 @@ TEST_F(PlayerControls, MouseTurnsTheViewAndComesBackToTheCentre) {
     EXPECT_EQ(e->viewKick.z, 0) << "no look while a suicide is pending";
 }
 
+TEST_F(PlayerControls, TheGameStartsLookingWhereTheViewWasNotWhereTheStartButtonWasClicked) {
+    e->mouseScale = 0.1f;
+    e->mouseX = 560;  // over btnJoinStart, which started the game
+    e->mouseY = 388;
+    e->startPlaying();
+    controls();
+    EXPECT_EQ(e->viewKick.z, 0);
+    EXPECT_EQ(e->viewKick.x, 0);
+    EXPECT_EQ(e->mouseX, 320);
+    EXPECT_EQ(e->mouseY, 240);
+}
+
 TEST_F(PlayerControls, SprintSpendsTheEnergyBarAndJumpTakesATenth) {
     const int forward = e->config.keys[CONTROL_FORWARD], sprint = e->config.keys[CONTROL_SPRINT];
     controls({forward, sprint});

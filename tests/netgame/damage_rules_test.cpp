@@ -49,6 +49,7 @@ TEST_F(damageRules, healthFollowsOperatorModeCountdownAndHeadshotRule) {
     for (const row_t& r : rows) {
         local().health = 100;
         local().dead = false;
+        local().deaths = 0;
         sender.sent.clear();
         e->operatorMode = r.operatorMode;
         e->modeCtf = r.ctf;
@@ -92,7 +93,7 @@ TEST_F(damageRules, shooterStandingAtTheVictimsPointPushesNothing) {
     local().dead = false;
     local().health = 100;
     player(2).position = vec3_t(40, 50, 200);
-    receive(2, damageTo(1, 1000));
+    receive(2, damageTo(1, 1000, local().deaths));
     EXPECT_FLOAT_EQ(local().velocity.x, 0);
     EXPECT_FLOAT_EQ(local().velocity.z, 1);
 }
@@ -125,6 +126,22 @@ TEST_F(damageRules, damageForAnotherLifeOrAnotherPlayerChangesNothing) {
     receive(2, damageTo(1, 50, 3));
     EXPECT_EQ(local().health, 50);
     EXPECT_NEAR(local().knockback.x, -40, 0.01);  // away from the shooter
+}
+
+// The victim counts its death at once: the leave report and the scoreboard show it, and a hit the
+// shooter aimed at the life that ended is dropped once the player is back.
+TEST_F(damageRules, aKillCountsTheVictimsDeathAndDamageForThatLifeNoLongerApplies) {
+    receive(2, damageTo(1, 150));
+    ASSERT_TRUE(local().dead);
+    EXPECT_EQ(local().deaths, 1);
+    receive(2, damageTo(1, 150));  // the same life again: already dead, not counted twice
+    EXPECT_EQ(local().deaths, 1);
+    local().dead = false;  // respawned
+    local().health = 100;
+    receive(2, damageTo(1, 50, 0));
+    EXPECT_EQ(local().health, 100) << "meant for the life that ended";
+    receive(2, damageTo(1, 50, 1));
+    EXPECT_EQ(local().health, 50);
 }
 
 TEST_F(damageRules, killerCountsTheFragOrTheTeamKillPenalty) {
@@ -232,15 +249,17 @@ TEST_F(damageRules, localDeathsSetTheirRespawnDelayAndTheRoundOrFlag) {
         float delay;
         int roundPhase;
         float velocityAfter;  // a kill keeps the death push its caller gives
+        int deathsAdded;      // a suicide counts at its key, a team change not at all
     } rows[] = {
-        {"killed", &Engine::onLocalPlayerKilled, false, false, 1.0f, 0, 5},
-        {"killed in capture the flag", &Engine::onLocalPlayerKilled, true, false, 5.0f, 0, 5},
-        {"team change", &Engine::killLocalPlayerForTeamChange, false, false, 1.0f, 0, 0},
-        {"team change in capture the flag", &Engine::killLocalPlayerForTeamChange, true, false, 7.0f, 0, 0},
-        {"suicide", &Engine::killLocalPlayer, false, false, 5.0f, 0, 0},
-        {"suicide in a duel ends the round", &Engine::killLocalPlayer, false, true, 5.0f, -2, 0},
+        {"killed", &Engine::onLocalPlayerKilled, false, false, 1.0f, 0, 5, 1},
+        {"killed in capture the flag", &Engine::onLocalPlayerKilled, true, false, 5.0f, 0, 5, 1},
+        {"team change", &Engine::killLocalPlayerForTeamChange, false, false, 1.0f, 0, 0, 0},
+        {"team change in capture the flag", &Engine::killLocalPlayerForTeamChange, true, false, 7.0f, 0, 0, 0},
+        {"suicide", &Engine::killLocalPlayer, false, false, 5.0f, 0, 0, 0},
+        {"suicide in a duel ends the round", &Engine::killLocalPlayer, false, true, 5.0f, -2, 0, 0},
     };
     for (const row_t& r : rows) {
+        const int deathsBefore = local().deaths;
         local().dead = false;
         local().velocity = vec3_t(5, 5, 5);
         e->modeCtf = r.ctf;
@@ -260,5 +279,6 @@ TEST_F(damageRules, localDeathsSetTheirRespawnDelayAndTheRoundOrFlag) {
         EXPECT_FLOAT_EQ(local().velocity.x, r.velocityAfter) << r.what;
         EXPECT_FLOAT_EQ(e->respawnDelay, r.delay) << r.what;
         EXPECT_EQ(e->roundPhase, r.roundPhase) << r.what;
+        EXPECT_EQ(local().deaths - deathsBefore, r.deathsAdded) << r.what;
     }
 }

@@ -49,21 +49,24 @@ inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
     return done();
 }
 
-// One program in a folder of its own, its window placed at (left, 0).
-// Of the data's maps only `map` is linked: it is the create screen's first and only map.
+// One program in a folder of its own, its window placed at (left, top).
 class game_t {
 public:
-    game_t(const std::string& name, int left, const std::string& map = "bv_ctf") : name(name) {
+    // Of the data's maps only `map` is linked, the create screen's first and only one; an empty
+    // `map` links every map. `extraConfig`: more sections of data/config.ini (such as "[armes]").
+    game_t(const std::string& name, int left, int top = 0, const std::string& map = "bv_ctf",
+           const std::string& extraConfig = "")
+        : name(name) {
         std::vector<std::string> without = {"config.ini"};
         for (const char* other : {"bv_arena", "bv_ctf", "bv_testbed"})
-            if (map != other) without.push_back(std::string("map/") + other + ".wad");
+            if (!map.empty() && map != other) without.push_back(std::string("map/") + other + ".wad");
         ok = linkDataTree(dir.path(), std::string(BV_SOURCE_DIR) + "/data", without) &&
-             writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n");
+             writeBytes(dir.file("data/config.ini"), "[display]\n640,480,24,30,0,false,false\n" + extraConfig);
         if (!ok) return;
         program = std::make_unique<program_t>(dir.path(), programPath());
         window = waitForWindow(*program);
         ok = !window.empty();
-        if (ok) runCommand("xdotool windowmove " + window + " " + std::to_string(left) + " 0");
+        if (ok) runCommand("xdotool windowmove " + window + " " + std::to_string(left) + " " + std::to_string(top));
     }
     ~game_t() {
         if (program && program->running()) program->stop(SIGTERM);

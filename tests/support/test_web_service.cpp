@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -101,6 +102,24 @@ void sendAll(int fd, const std::string& bytes) {
     }
 }
 
+// A text as element content.
+std::string xmlText(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '&') out += "&amp;";
+        else if (c == '<') out += "&lt;";
+        else if (c == '>') out += "&gt;";
+        else if (c == '"') out += "&quot;";
+        else out += c;
+    }
+    return out;
+}
+
+std::string valueOf(const testWebService_t::query_t& q, const char* key) {
+    auto it = q.values.find(key);
+    return it == q.values.end() ? std::string() : it->second;
+}
+
 std::string httpAnswer(int status, const char* reason, const char* type, const std::string& body) {
     return "HTTP/1.1 " + std::to_string(status) + " " + reason + "\r\nContent-Type: " + type +
            "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
@@ -188,6 +207,110 @@ std::string testWebService_t::answerWithoutAttribute(const std::string& method) 
     return tableAnswer(method);
 }
 
+void testWebService_t::addAccount(const std::string& pseudo, const std::string& password, int id) {
+    std::lock_guard<std::mutex> hold(m);
+    accounts.push_back({pseudo, password, id});
+}
+
+void testWebService_t::setChatServer(const std::string& host) {
+    std::lock_guard<std::mutex> hold(m);
+    chatServer = host;
+}
+
+void testWebService_t::keepGames() {
+    std::lock_guard<std::mutex> hold(m);
+    gamesKept = true;
+}
+
+std::vector<testWebService_t::game_t> testWebService_t::games() const {
+    std::lock_guard<std::mutex> hold(m);
+    return kept;
+}
+
+const testWebService_t::account_t* testWebService_t::accountOf(const query_t& q) const {
+    const int id = std::atoi(valueOf(q, "LENUM").c_str());
+    for (const account_t& a : accounts)
+        if (a.id == id && a.password == valueOf(q, "LEPASS")) return &a;
+    return nullptr;
+}
+
+bool testWebService_t::keptAnswer(const query_t& q, const std::string& peer, std::string& body) {
+    std::lock_guard<std::mutex> hold(m);
+    if (!accounts.empty() && q.method == "get_id") {
+        int id = 0;
+        for (const account_t& a : accounts)
+            if (a.pseudo == valueOf(q, "LELOGIN") && a.password == valueOf(q, "LEPASS")) id = a.id;
+        body = "<REPONSE><ID_PLAYER>" + std::to_string(id) + "</ID_PLAYER></REPONSE>";
+        return true;
+    }
+    if (!accounts.empty() && q.method == "info_joueur") {
+        const account_t* a = accountOf(q);
+        if (!a) {
+            body = "<JOUEUR><ERROR>1</ERROR></JOUEUR>";
+            return true;
+        }
+        body = "<JOUEUR><NAME>" + xmlText(a->pseudo) +
+               "</NAME><ERROR>0</ERROR><MP3 ID=\"1\">dula_1</MP3><IS_OP>0</IS_OP><VALIDE>1</VALIDE>"
+               "<SCORE>100</SCORE><SCROLL>Bienvenue " + xmlText(a->pseudo) + "</SCROLL><STATS>score 100</STATS>"
+               "<PANEL>Bonjour " + xmlText(a->pseudo) + "</PANEL><RUVOVORO>" +
+               xmlText(chatServer.empty() ? "chat.example:3159" : chatServer) +
+               "</RUVOVORO><IDGRADE>5</IDGRADE><NOMGRADE>Sergent</NOMGRADE><LVLARME>3</LVLARME><NIVEAU>12</NIVEAU>"
+               "</JOUEUR>";
+        return true;
+    }
+    if (!gamesKept) return false;
+    const account_t* a = accountOf(q);
+    if (q.method == "set_server") {
+        if (!a) {
+            body = "<SERVEUR>0</SERVEUR>";
+            return true;
+        }
+        game_t g;
+        g.key = nextKey++;
+        g.hostId = a->id;
+        g.ip = peer;
+        g.hostName = a->pseudo;
+        g.map = valueOf(q, "LECOMMENT");
+        g.md5 = valueOf(q, "MD5");
+        g.desc = valueOf(q, "DESC");
+        g.version = valueOf(q, "LAVERSION");
+        kept.push_back(g);
+        body = "<SERVEUR>" + std::to_string(g.key) + "</SERVEUR>";
+        return true;
+    }
+    if (q.method == "joinserver") {
+        const int key = std::atoi(valueOf(q, "SERVERID").c_str());
+        int participation = 0;
+        for (game_t& g : kept)
+            if (a && g.key == key) participation = g.participations[a->id] = nextParticipation++;
+        body = "<PARTICIPATION>" + std::to_string(participation) + "</PARTICIPATION>";
+        return true;
+    }
+    if (q.method == "delete_server") {
+        const int key = std::atoi(valueOf(q, "CLE_SERVEUR").c_str());
+        bool removed = false;
+        for (size_t i = 0; a && i < kept.size(); ++i)
+            if (kept[i].key == key && kept[i].hostId == a->id) {
+                kept.erase(kept.begin() + long(i));
+                removed = true;
+                break;
+            }
+        body = removed ? "<OK>1</OK>" : "<OK>0</OK>";
+        return true;
+    }
+    if (q.method == "get_server") {
+        body = "<SERVERS>";
+        for (const game_t& g : kept)
+            body += "<SERVER IP=\"" + xmlText(g.ip) + "\" SERVERID=\"" + std::to_string(g.key) + "\" PLAYERID=\"" +
+                    std::to_string(g.hostId) + "\"><NOM>" + xmlText(g.hostName) + "</NOM><VERSION>" + xmlText(g.version) +
+                    "</VERSION><COMMENT>" + xmlText(g.map) + "</COMMENT><MD5>" + xmlText(g.md5) + "</MD5><DESC>" +
+                    xmlText(g.desc) + "</DESC><MAP>" + xmlText(g.map) + "</MAP></SERVER>";
+        body += "</SERVERS>";
+        return true;
+    }
+    return false;
+}
+
 std::string testWebService_t::bodyFor(const std::string& method) {
     {
         std::lock_guard<std::mutex> hold(m);
@@ -235,6 +358,20 @@ void testWebService_t::answer(int fd) {
     }
     q.values = parseQuery(q.text);
     q.method = q.values["method"];
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    char peer[INET_ADDRSTRLEN] = {};
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&from), &fromLength) == 0)
+        ::inet_ntop(AF_INET, &from.sin_addr, peer, sizeof peer);
+    // What the accounts and games kept answer is settled before the query shows as arrived, so
+    // that a test that saw a registration finds its game.
+    std::string keptBody;
+    bool overridden = false;
+    {
+        std::lock_guard<std::mutex> hold(m);
+        overridden = overrides.count(q.method) != 0;
+    }
+    if (!overridden && failure == ANSWER_TABLE && keptAnswer(q, peer, keptBody)) keptBody = XML_HEAD + keptBody;
     {
         std::lock_guard<std::mutex> hold(m);
         recorded.push_back(q);
@@ -271,5 +408,5 @@ void testWebService_t::answer(int fd) {
     default:
         break;
     }
-    sendAll(fd, httpAnswer(200, "OK", "text/xml; charset=ISO-8859-1", bodyFor(q.method)));
+    sendAll(fd, httpAnswer(200, "OK", "text/xml; charset=ISO-8859-1", keptBody.empty() ? bodyFor(q.method) : keptBody));
 }

@@ -58,10 +58,37 @@ public:
     static std::string tableAnswer(const std::string& method);
     static std::string answerWithoutAttribute(const std::string& method);
 
+    // Accounts of the service's own, as the real service keeps them. Once one is added, get_id
+    // answers the id of the account with that pseudo and password (0 for none), and info_joueur
+    // answers an account's own pseudo, score and grade when LENUM and LEPASS name it (ERROR 1
+    // otherwise), with the chat server set here as RUVOVORO (the table's when none is set).
+    void addAccount(const std::string& pseudo, const std::string& password, int id);
+    void setChatServer(const std::string& host);
+
+    // A game list kept by the service. Once on: set_server, from a known account, registers a game
+    // at the address its request came from and answers its new key; joinserver answers a new
+    // participation for a game kept (0 for another key); delete_server from the game's host removes
+    // it; get_server lists the games kept.
+    void keepGames();
+    struct game_t {
+        int key = 0;
+        int hostId = 0;
+        std::string ip, hostName, map, md5, desc, version;
+        std::map<int, int> participations;  // by account id, the participation joinserver answered
+    };
+    std::vector<game_t> games() const;
+
 private:
+    struct account_t {
+        std::string pseudo, password;
+        int id = 0;
+    };
     void serve();
     void answer(int fd);
     std::string bodyFor(const std::string& method);
+    // The answer from the accounts and the games kept, when they hold the method; false otherwise.
+    bool keptAnswer(const query_t& q, const std::string& peer, std::string& body);
+    const account_t* accountOf(const query_t& q) const;  // m held
 
     uint32_t scrambleKey;
     int listenFd = -1;
@@ -72,5 +99,10 @@ private:
     mutable std::condition_variable arrived;
     std::vector<query_t> recorded;
     std::map<std::string, std::string> overrides;
+    std::vector<account_t> accounts;
+    std::string chatServer;
+    bool gamesKept = false;
+    std::vector<game_t> kept;
+    int nextKey = 57, nextParticipation = 9;
     std::thread server;
 };

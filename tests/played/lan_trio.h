@@ -1,0 +1,232 @@
+// lan_trio.h - three programs on 127.0.0.1 in one LAN game, made through the real menus: "bob" hosts
+// (the map and the mode chosen on the create screen), "bid" and then "bil" type the address, find the
+// session and join; all three start playing. Then the in-game steps every map's test shares.
+#pragma once
+
+#include <dirent.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "game_driver.h"
+#include "loopback_port.h"
+#include "netgame/loopback_game.h"
+#include "private_display.h"
+
+namespace lanTrio {
+
+using namespace menuDriver;
+using namespace gameDriver;
+
+// Each test: an X server of its own, and a session port of its own so that no other test's game answers.
+class PlayedLanGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!x.ok()) GTEST_SKIP() << "no X server of our own";
+        ::setenv("BV_SESSION_PORT", std::to_string(freeUdpPort()).c_str(), 1);
+    }
+    privateDisplay x;
+};
+
+// The explosives' preferred level is the grenade's (the second): the seventh category key takes it.
+const std::string GRENADE_FIRST = "[armes]\n3,3,3,3,3,3,1\n";
+
+constexpr int MAP_ROW_X = 25 + 60, MAP_ROW_Y = 370 - 10;  // the map list's first row; the next 30 below
+
+struct trio_t {
+    std::unique_ptr<game_t> host, first, second;
+    game_t* all[3] = {};
+    // Each program's cerr.txt is kept beside the screenshots.
+    ~trio_t() {
+        for (game_t* g : {host.get(), first.get(), second.get()})
+            if (g) writeBytes(artefactDir() + "/" + g->name + "-cerr.txt", g->log());
+    }
+};
+
+// The row of a map in the create screen's list: the map folder's .wad files in the file system's order,
+// which the list keeps.
+inline int mapRowOf(game_t& g, const std::string& map) {
+    int row = 0;
+    DIR* d = ::opendir(g.dir.file("data/map").c_str());
+    if (!d) return -1;
+    int found = -1;
+    while (dirent* entry = ::readdir(d)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= 4 || name.substr(name.size() - 4) != ".wad") continue;
+        if (name == map + ".wad") found = row;
+        ++row;
+    }
+    ::closedir(d);
+    return found;
+}
+
+// From the LAN screen: the create screen, the map row, the mode picture clicked `modeClicks` times
+// (free-for-all first, then team, then capture the flag), the launch, the map loaded.
+constexpr int FRIENDLY_X = 520, FRIENDLY_Y = 450;  // optFriendly's box, checked: team hits do nothing
+
+inline void hostGame(game_t& host, const std::string& map, int modeClicks, bool teamHits) {
+    const int mapRow = mapRowOf(host, map);
+    ASSERT_GE(mapRow, 0) << map;
+    enterLan(host, {KEY_B, KEY_O, KEY_B});
+    host.clickButton(LAN_CREATE_X, LAN_CREATE_Y);
+    ASSERT_TRUE(host.waitLine("screen 151")) << host.log();
+    host.click(MAP_ROW_X, MAP_ROW_Y + 30 * mapRow);
+    for (int i = 0; i < modeClicks; ++i) host.clickButton(MODE_X, MODE_Y, 176);
+    if (teamHits) host.clickButton(FRIENDLY_X, FRIENDLY_Y, 32, 32);
+    host.screenshot("create");
+    host.clickButton(START_X, START_Y);
+    ASSERT_TRUE(host.waitLine("screen 51")) << host.log();
+    EXPECT_TRUE(host.logHas("map " + map + " loaded")) << host.log();
+    ASSERT_TRUE(host.waitLine("status MAP : " + map + "*attente joueurs ...*joueurs : 1")) << host.log();
+}
+
+inline void join(game_t& joiner, std::initializer_list<int> pseudo, const std::string& map) {
+    enterLan(joiner, pseudo);
+    if (::testing::Test::HasFatalFailure()) return;
+    searchAndClick(joiner);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(joiner.waitLine("screen 64")) << joiner.log();
+    EXPECT_TRUE(joiner.logHas("map " + map + " loaded")) << joiner.log();
+}
+
+// The three in one game, playing (menus off, each spawned once).
+inline void startTrio(trio_t& t, const std::string& map, int modeClicks, bool teamHits = false) {
+    t.host = std::make_unique<game_t>("bob-" + map, 0, 0, true, GRENADE_FIRST);
+    ASSERT_TRUE(t.host->ok) << "no host window";
+    hostGame(*t.host, map, modeClicks, teamHits);
+    if (::testing::Test::HasFatalFailure()) return;
+    t.first = std::make_unique<game_t>("bid-" + map, WIDTH, 0, true, GRENADE_FIRST);
+    ASSERT_TRUE(t.first->ok) << "no window";
+    join(*t.first, {KEY_B, KEY_I, KEY_D}, map);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(t.host->waitLine("status MAP : " + map + "*attente joueurs ...*joueurs : 2")) << t.host->log();
+    t.second = std::make_unique<game_t>("bil-" + map, WIDTH / 2, HEIGHT + 40, true, GRENADE_FIRST);
+    ASSERT_TRUE(t.second->ok) << "no window";
+    join(*t.second, {KEY_B, KEY_I, KEY_L}, map);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(t.host->waitLine("status MAP : " + map + "*attente joueurs ...*joueurs : 3")) << t.host->log();
+    t.all[0] = t.host.get(), t.all[1] = t.first.get(), t.all[2] = t.second.get();
+    for (game_t* g : t.all) g->clickButton(START_X, START_Y);
+    for (game_t* g : t.all) {
+        ASSERT_TRUE(g->waitLine("menus off")) << g->log();
+        ASSERT_TRUE(waitSpawn(*g, 0).ok) << g->log();
+    }
+}
+
+inline std::string nameOf(const game_t& g) { return g.name.substr(0, g.name.find('-')); }
+
+// `shooter` kills `target`, both standing where they spawned last: the kill shows in every feed, and
+// the target spawns again.
+inline void killAndRespawn(trio_t& t, game_t& shooter, game_t& target) {
+    const spawn_t from = lastSpawn(shooter.log());
+    spawn_t at = lastSpawn(target.log());
+    ASSERT_TRUE(from.ok && at.ok);
+    // A target on the shooter's own spot goes elsewhere first (after the suicide's delay).
+    for (int i = 0; i < 3 && std::hypot(at.x - from.x, at.y - from.y) < 60; ++i) {
+        const size_t spawned = target.log().size();
+        tap(target, KEY_SUICIDE);
+        at = respawnByFire(target, spawned);
+        ASSERT_TRUE(at.ok) << target.log().substr(spawned);
+    }
+    const size_t before = target.log().size();
+    const std::string kill = "feed " + nameOf(shooter) + " a tu\xe9 " + nameOf(target);
+    const bool killed = shootUntil(shooter, from, at, [&] { return target.log().find(kill, before) != std::string::npos; });
+    shooter.screenshot("shooting");
+    ASSERT_TRUE(killed) << "from " << from.x << "," << from.y << " yaw " << from.yaw << " at " << at.x << "," << at.y
+                        << "\n" << target.log().substr(before);
+    for (game_t* g : t.all)
+        if (g) {
+            EXPECT_TRUE(g->waitFor([&] { return g->log().find(kill, 0) != std::string::npos; })) << g->log();
+        }
+    EXPECT_TRUE(respawnByFire(target, before).ok) << target.log().substr(before);
+}
+
+// A new "feed <weapon>" line after `before`: the weapon a category key took.
+inline bool waitWeapon(game_t& g, size_t before, const std::string& weapon = "") {
+    return g.waitFor([&] {
+        // The line's own newline comes before `before`.
+        const std::string log = g.log();
+        const size_t from = before > 0 ? before - 1 : 0;
+        return weapon.empty() ? log.find("\nfeed ", from) != std::string::npos
+                              : log.find("\nfeed " + weapon + "\n", from) != std::string::npos;
+    });
+}
+
+// A player's round of the controls: walks, strafes, jumps, crouches, changes weapon by the category
+// keys (the feed names each), takes the grenade and throws it.
+inline void moveAndChangeWeapons(game_t& g) {
+    hold(g, KEY_FORWARD, 0.6);
+    hold(g, KEY_BACK, 0.4);
+    hold(g, KEY_LEFT, 0.3);
+    hold(g, KEY_RIGHT, 0.3);
+    tap(g, KEY_JUMP);
+    holdTwo(g, KEY_FORWARD, KEY_JUMP, 0.3);
+    holdTwo(g, KEY_CROUCH, KEY_FORWARD, 0.6);
+    size_t before = g.log().size();
+    tap(g, KEY_2);
+    EXPECT_TRUE(waitWeapon(g, before)) << g.log().substr(before);
+    before = g.log().size();
+    tap(g, KEY_EXPLOSIVES);
+    EXPECT_TRUE(waitWeapon(g, before, "grenade")) << g.log().substr(before);
+    turnDegrees(g, 0, -3);
+    fire(g);
+    g.screenshot("grenade");
+    before = g.log().size();
+    tap(g, KEY_1);
+    EXPECT_TRUE(waitWeapon(g, before)) << g.log().substr(before);
+}
+
+// `from` says a line with accents in the game's chat; the others show it.
+inline void chatAccented(trio_t& t, game_t& from) {
+    chat(from, {KEY_E_ACUTE, KEY_T, KEY_E_ACUTE, KEY_A_GRAVE});
+    const std::string line = "chat " + nameOf(from) + ": \xe9t\xe9\xe0";
+    for (game_t* g : t.all)
+        if (g && g != &from) {
+            EXPECT_TRUE(g->waitLine(line)) << g->log();
+        }
+}
+
+// The radio menu opens in the centre box, and its first call reaches `teamMate`.
+inline void radioCall(game_t& g, game_t* teamMate) {
+    const size_t before = teamMate ? teamMate->log().size() : 0;
+    tap(g, KEY_0);
+    EXPECT_TRUE(g.waitLine("centre 1: Suivez moi | 2: Bougez")) << g.log();
+    g.screenshot("radio");
+    tap(g, KEY_1);
+    if (teamMate) {
+        EXPECT_TRUE(teamMate->waitFor([&] {
+            return teamMate->log().find("chat " + nameOf(g) + " parle a son equipe", before) != std::string::npos;
+        })) << teamMate->log();
+    }
+}
+
+// The scoreboard drawn while F2 is held: a picture of it.
+inline void scoreboard(game_t& g) {
+    runCommand("xdotool windowfocus --sync " + g.window);
+    runCommand("xdotool keydown " + std::to_string(KEY_SCOREBOARD) + " sleep 0.6");
+    g.screenshot("scoreboard");
+    runCommand("xdotool keyup " + std::to_string(KEY_SCOREBOARD));
+}
+
+// Out of the game by Escape and the screens' back buttons to the home screen, whose quit button ends
+// the program with status 0.
+inline void quitByMenus(game_t& g) {
+    tap(g, KEY_ESCAPE);
+    g.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 990") > g.log().rfind("menus off"); })) << g.log();
+    g.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 1100") > g.log().rfind("screen 990"); })) << g.log();
+    g.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(g.program->waitForExit(60000)) << g.log();
+    ASSERT_TRUE(WIFEXITED(g.program->status)) << g.program->status;
+    EXPECT_EQ(WEXITSTATUS(g.program->status), 0) << g.log();
+}
+
+inline void expectCleanLog(game_t& g) {
+    const std::vector<std::string> odd = unexpectedLines(g.log());
+    EXPECT_TRUE(odd.empty()) << g.name << ":\n" << joinLines(odd);
+}
+
+}  // namespace lanTrio
