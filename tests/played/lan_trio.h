@@ -108,9 +108,13 @@ inline void startTrio(trio_t& t, const std::string& map, int modeClicks, bool te
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(t.host->waitLine("status MAP : " + map + "*attente joueurs ...*joueurs : 3")) << t.host->log();
     t.all[0] = t.host.get(), t.all[1] = t.first.get(), t.all[2] = t.second.get();
-    for (game_t* g : t.all) g->clickButton(START_X, START_Y);
+    // Each start button clicked until its game starts (a click in the screen's first frames is missed).
     for (game_t* g : t.all) {
-        ASSERT_TRUE(g->waitLine("menus off")) << g->log();
+        ASSERT_TRUE(g->waitFor([&] {
+            if (g->logHas("menus off")) return true;
+            g->clickButton(START_X, START_Y);
+            return g->waitFor([&] { return g->logHas("menus off"); }, 3000);
+        })) << g->log();
         ASSERT_TRUE(waitSpawn(*g, 0).ok) << g->log();
     }
 }
@@ -213,7 +217,7 @@ inline void scoreboard(game_t& g) {
 // Out of the game by Escape and the screens' back buttons to the home screen, whose quit button ends
 // the program with status 0.
 inline void quitByMenus(game_t& g) {
-    tap(g, KEY_ESCAPE);
+    escape(g);
     g.clickButton(BACK_X, BACK_Y);
     ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 990") > g.log().rfind("menus off"); })) << g.log();
     g.clickButton(BACK_X, BACK_Y);

@@ -20,7 +20,7 @@ using menuDriver::game_t;
 
 // X keycodes of Xvfb's US keymap for the default bindings, which the program reads as AZERTY keys.
 enum : int {
-    KEY_ESCAPE = 9, KEY_1 = 10, KEY_2 = 11, KEY_7 = 16, KEY_0 = 19,
+    KEY_1 = 10, KEY_2 = 11, KEY_7 = 16, KEY_0 = 19,
     KEY_FORWARD = 25,   // Z (US W)
     KEY_RELOAD = 27,    // R
     KEY_TEAM_CHAT = 28, // T
@@ -64,6 +64,10 @@ inline void holdTwo(game_t& g, int first, int second, double seconds) {
                " sleep 0.1");
 }
 inline void tap(game_t& g, int keycode) { g.keys({keycode}); }
+// Escape by its key name: xdotool reads a lone digit such as 9, Escape's keycode, as that digit's key.
+inline void escape(game_t& g) {
+    runCommand("xdotool windowfocus --sync " + g.window + " keydown Escape sleep 0.12 keyup Escape sleep 0.08");
+}
 
 // The window's top-left corner on the screen.
 inline bool windowOrigin(game_t& g, int& x, int& y) {
