@@ -17,6 +17,7 @@
 #include "graphics/chat_box.h"
 #include "platform/clock.h"
 #include "platform/com_error.h"
+#include "platform/line_log.h"
 #include "platform/message_box.h"
 #include "platform/paths.h"
 #include "platform/quit_signals.h"
@@ -130,7 +131,9 @@ void runMessageLoop(Engine& e) {
 
 int WinMain() {
     std::ofstream cerrFile("cerr.txt", std::ios::out | std::ios::trunc);
-    std::streambuf* previousCerr = std::cerr.rdbuf(cerrFile.rdbuf());
+    // The frame and the session's dispatch threads both write lines: each goes whole, one at a time.
+    lineLockedBuf cerrLines(cerrFile.rdbuf());
+    std::streambuf* previousCerr = std::cerr.rdbuf(&cerrLines);
 
     installQuitSignalHandlers();
     startSdlLibraries();

@@ -217,9 +217,14 @@ inline void scoreboard(game_t& g) {
 // Out of the game by Escape and the screens' back buttons to the home screen, whose quit button ends
 // the program with status 0.
 inline void quitByMenus(game_t& g) {
-    escape(g);
-    g.clickButton(BACK_X, BACK_Y);
-    ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 990") > g.log().rfind("menus off"); })) << g.log();
+    // Escape, then the game's back button, until the LAN screen shows: on a slow frame a short press
+    // and its release can both come before the frame that would see it (then the click is a shot).
+    const auto onLan = [&] { return g.log().rfind("screen 990") > g.log().rfind("menus off"); };
+    ASSERT_TRUE(g.waitFor([&] {
+        escape(g);
+        g.clickButton(BACK_X, BACK_Y);
+        return g.waitFor(onLan, 5000);
+    })) << g.log();
     g.clickButton(BACK_X, BACK_Y);
     ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 1100") > g.log().rfind("screen 990"); })) << g.log();
     g.clickButton(BACK_X, BACK_Y);
