@@ -3,7 +3,8 @@
 
 #include <cstring>
 
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
+#include "core/effects.h"
 #include "core/outfits.h"
 #include "core/weapons_table.h"
 #include "map/world.h"

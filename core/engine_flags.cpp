@@ -11,7 +11,7 @@
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
 #include "core/player_lookup.h"
-#include "core/player_seams.h"
+#include "core/engine_flags.h"
 #include "core/teams.h"
 #include "graphics/chat_box.h"
 #include "map/world.h"

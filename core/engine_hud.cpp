@@ -11,7 +11,7 @@
 #include "core/engine.h"
 #include "core/energy_bar.h"
 #include "core/engine_hud.h"
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
 #include "graphics/crosshair.h"
 #include "graphics/draw2d.h"
 #include "graphics/font.h"

@@ -6,7 +6,7 @@
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/frame_trace.h"
-#include "core/player_seams.h"
+#include "core/effects.h"
 #include "core/hit_scan.h"
 #include "network/game_messages.h"
 #include "map/trace_ray.h"

@@ -10,7 +10,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
 #include "core/spawns.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"

@@ -6,7 +6,7 @@
 #include "core/engine.h"
 #include "core/frame_limiter.h"
 #include "core/frame_trace.h"
-#include "core/player_seams.h"
+#include "core/engine_vehicles.h"
 #include "map/phys_env.h"
 #include "map/world.h"
 

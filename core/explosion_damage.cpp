@@ -8,7 +8,8 @@
 #include "core/damage.h"
 #include "core/engine.h"
 #include "core/hit_scan.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
+#include "core/effects.h"
 #include "map/trace_ray.h"
 #include "map/world.h"
 

@@ -1,7 +1,7 @@
 // flag.cpp - AFlag: taking, reaching a base, and the turning flag drawn over its place.
 #include "core/flag.h"
 
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
 
 std::function<void(const snSound&)> gameEventSoundWatcher;
 

@@ -5,7 +5,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
 #include "core/random.h"
 #include "platform/clock.h"
 

@@ -8,7 +8,8 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
+#include "core/effects.h"
 #include "core/random.h"
 
 bool teamHit = false;

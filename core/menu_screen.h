@@ -12,6 +12,7 @@
 #include "graphics/chat_box.h"
 #include "graphics/input_box.h"
 #include "graphics/text_panel.h"
+#include "network/file_digest.h"
 #include "platform/window_messages.h"
 
 // The account's id and validation, which the login thread publishes under the account's lock.
@@ -56,6 +57,21 @@ inline void menuSay(Engine& e, const char* text, int colour = CCHAT_WHITE) {
 }
 // Enter is read as a level: held, it acts every frame it is tested.
 inline bool enterHeld(const Engine& e) { return e.keyDown[VK_RETURN]; }
+
+// The MD5 digest of a map file as text into dest, "" when the data tree has no such file (an empty
+// path) or it cannot be read.
+inline void mapFileDigest(char* dest, const std::string& path) {
+    dest[0] = '\0';
+    if (!path.empty()) md5File(dest, path.c_str());
+}
+
+// Hands the map of mapName to the download thread: its package on the server, the file it is saved to.
+inline void requestMapDownload(Engine& e) {
+    std::snprintf(e.downloadRemotePath, sizeof e.downloadRemotePath, "brennavolt/map150/%s.exe", e.mapName);
+    std::snprintf(e.downloadLocalPath, sizeof e.downloadLocalPath, "%s.exe", e.mapName);
+    e.downloadKind = DL_MAP;
+    e.downloadState = DL_CONNECT;
+}
 
 template <class... A>
 std::string formatText(const char* format, A... args) {

@@ -12,7 +12,6 @@
 #include "core/menu_rules.h"
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
-#include "network/file_digest.h"
 #include "graphics/map_box.h"
 #include "graphics/news_ticker.h"
 #include "graphics/option_bouton.h"
@@ -20,7 +19,6 @@
 #include "map/world.h"
 #include "network/game_session.h"
 #include "platform/session/session_peer.h"
-#include "network/file_digest.h"
 #include "network/downloader.h"
 
 bool mapWadOpens(const char* name);
@@ -113,10 +111,7 @@ void Engine::screenMapPresent() {
 
 void Engine::screenHostDownload() {
     if (downloadState != 0) return;
-    std::snprintf(downloadRemotePath, sizeof downloadRemotePath, "brennavolt/map150/%s.exe", mapName);
-    std::snprintf(downloadLocalPath, sizeof downloadLocalPath, "%s.exe", mapName);
-    downloadKind = 0;
-    downloadState = 1;
+    requestMapDownload(*this);
     screenState = 2052;
     setPanelText(*this, pnlStatus, "Connexion serveur");
 }
@@ -124,10 +119,9 @@ void Engine::screenHostDownload() {
 void Engine::screenHostMap() {
     if (downloadState != 0) return;
     const std::string wad = dataPath(DATA_MAP_WAD, mapName), bsp = dataPath(DATA_MAP_BSP, mapName);
-    char bspDigest[sizeof mapDigest] = {};
-    mapDigest[0] = '\0';
-    if (!wad.empty()) md5File(mapDigest, wad.c_str());
-    if (!bsp.empty()) md5File(bspDigest, bsp.c_str());
+    char bspDigest[sizeof mapDigest];
+    mapFileDigest(mapDigest, wad);
+    mapFileDigest(bspDigest, bsp);
     const mediaEntry_t* entry = selectedEntry(*this);
     // The list's digests are the selected map's: a tournament's map may be another one.
     const bool listed = entry && std::strcmp(entry->name, mapName) == 0;

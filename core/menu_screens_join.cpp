@@ -11,7 +11,6 @@
 #include "core/menu_rules.h"
 #include "core/frame_limiter.h"
 #include "core/menu_screen.h"
-#include "network/file_digest.h"
 #include "core/teams.h"
 #include "graphics/map_box.h"
 #include "map/phys_env.h"
@@ -20,7 +19,6 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/session/session_peer.h"
-#include "network/file_digest.h"
 #include "network/downloader.h"
 
 namespace {
@@ -214,10 +212,7 @@ void Engine::screenConnected() {
 
 void Engine::screenClientDownload() {
     if (downloadState != 0) return;
-    std::snprintf(downloadRemotePath, sizeof downloadRemotePath, "brennavolt/map150/%s.exe", mapName);
-    std::snprintf(downloadLocalPath, sizeof downloadLocalPath, "%s.exe", mapName);
-    downloadKind = 0;
-    downloadState = 1;
+    requestMapDownload(*this);
     printAt(0, 1, 1, 1, clientWidth / 4.0f + 4, clientHeight * 3 / 4.0f - 18, "Connexion serveur");
     screenState = 264;
 }
@@ -226,8 +221,7 @@ void Engine::screenClientLoad() {
     if (downloadState != 0) return;
     setPanelText(*this, pnlStatus, "CHARGEMENT EFFECTUE...");
     const std::string wad = dataPath(DATA_MAP_WAD, mapName);
-    mapDigest[0] = '\0';
-    if (!wad.empty()) md5File(mapDigest, wad.c_str());
+    mapFileDigest(mapDigest, wad);
     bool loaded = false;
     if (mapWadOpens(mapName)) loaded = loadMapReported(mapName);
     if (!loaded) {

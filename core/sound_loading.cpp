@@ -4,8 +4,7 @@
 #include "core/data_files.h"
 #include "core/diagnostics.h"
 #include "core/engine.h"
-#include "core/game_seams.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
 #include "core/sound_slots.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/frame_trace.h"
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
 #include "core/weapons_table.h"
 #include "graphics/chat_box.h"
 

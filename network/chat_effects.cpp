@@ -3,7 +3,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
 #include "graphics/chat_box.h"
 #include "graphics/news_ticker.h"
 #include "network/chat_client.h"

@@ -5,8 +5,7 @@
 #include <mutex>
 
 #include "core/engine.h"
-#include "core/game_seams.h"
-#include "core/player_seams.h"
+#include "network/engine_web_service.h"
 #include "graphics/input_box.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include "core/damage.h"
 #include "core/engine.h"
 #include "core/game_events.h"
-#include "core/game_seams.h"
 #include "network/game_messages.h"
 #include "network/game_session.h"
 #include "network/player_join.h"

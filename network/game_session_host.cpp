@@ -6,7 +6,7 @@
 #include <new>
 
 #include "core/engine.h"
-#include "core/game_seams.h"
+#include "network/engine_web_service.h"
 #include "graphics/chat_box.h"
 #include "graphics/option_bouton.h"
 #include "network/game_session.h"

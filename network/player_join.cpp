@@ -8,10 +8,11 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
+#include "core/engine_flags.h"
+#include "network/engine_web_service.h"
 #include "core/player_array.h"
 #include "core/player_lookup.h"
-#include "core/player_seams.h"
 #include "graphics/chat_box.h"
 #include "map/phys_env.h"
 

@@ -7,9 +7,9 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
+#include "core/effects.h"
 #include "core/player_lookup.h"
-#include "core/player_seams.h"
 #include "graphics/chat_box.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
 #include "core/player_lookup.h"
 #include "graphics/chat_box.h"
 #include "network/receivers.h"

@@ -215,6 +215,8 @@ struct sessionCore_t {
     void runTimers();
     void publishRtt();
     sessionLink_t* openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId);
+    // Gives a connection the tuning's peer time-out; ENet puts its own back whenever it resets a slot.
+    void applyPeerTimeout(ENetPeer* peer);
     void sendRecord(sessionLink_t& link, const sessionBytes_t& rec, bool reliable = true);
     // initiate false: the other side is ending the connection; wait for it without a disconnect of our own
     // (two disconnects crossing each other leave one side waiting for an acknowledgement that never comes).

@@ -146,6 +146,7 @@ int sessionCore_t::onRawDatagram(const uint8_t* data, size_t size, const ENetAdd
 sessionLink_t* sessionCore_t::openLink(const ENetAddress& to, sessionLink_t::role_t role, uint32_t playerId) {
     ENetPeer* p = enet_host_connect(host, &to, kChannels, SESSION_WIRE_TOKEN);
     if (!p) return nullptr;
+    applyPeerTimeout(p);
     auto link = std::make_unique<sessionLink_t>();
     link->peer = p;
     link->role = role;
@@ -155,6 +156,12 @@ sessionLink_t* sessionCore_t::openLink(const ENetAddress& to, sessionLink_t::rol
     sessionLink_t* raw = link.get();
     links[p] = std::move(link);
     return raw;
+}
+
+// Minimum and maximum alike: a connection is lost once its oldest unacknowledged record has waited
+// that long, however many times ENet has sent it again.
+void sessionCore_t::applyPeerTimeout(ENetPeer* peer) {
+    if (tuning.peerTimeoutMs != 0) enet_peer_timeout(peer, 0, tuning.peerTimeoutMs, tuning.peerTimeoutMs);
 }
 
 void sessionCore_t::sendRecord(sessionLink_t& link, const sessionBytes_t& rec, bool reliable) {
@@ -263,6 +270,7 @@ void sessionCore_t::dropStalledHandshakes(int64_t now) {
         }
         if (it == handshakes.end() || it->second.first != p->connectID) {
             handshakes[p] = {p->connectID, now};
+            applyPeerTimeout(p);  // the slot was reset before this connection took it
             continue;
         }
         if (now - it->second.second >= int64_t(tuning.silentLinkMs)) {
@@ -289,6 +297,7 @@ void sessionCore_t::onEnetEvent(ENetEvent& ev) {
     sessionLink_t* link = ev.peer ? static_cast<sessionLink_t*>(ev.peer->data) : nullptr;
     switch (ev.type) {
     case ENET_EVENT_TYPE_CONNECT:
+        applyPeerTimeout(ev.peer);
         if (!link) {
             // Incoming: it counts only with our token, and only while a session runs.
             if (ev.data != SESSION_WIRE_TOKEN || !(inSession || (connecting && connecting->accepted))) {

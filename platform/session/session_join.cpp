@@ -272,12 +272,14 @@ void sessionCore_t::checkJoinComplete() {
 void sessionCore_t::failConnect(sessionResult_t result, bool hostCloses) {
     if (!connecting) return;
     std::unique_ptr<sessionConnect_t> op = std::move(connecting);
-    postConnectComplete(op->handle, op->context, result, {});
+    // The handle is gone before the completion is posted: a handler that has seen the completion
+    // and cancels the handle is told it is invalid.
     {
         std::lock_guard<std::mutex> lock(m);
         phase = IDLE;
         pendingOps.erase(op->handle);
     }
+    postConnectComplete(op->handle, op->context, result, {});
     for (auto& [p, l] : links) closeLink(*l, 0, !(hostCloses && l->role == sessionLink_t::TO_HOST));
     members.clear();
     localId = hostId = 0;

@@ -20,6 +20,9 @@ struct sessionTuning_t {
     size_t duplicatePeers = 16;           // connections accepted from one IP address
     // A connection whose handshake does not finish, or that sends no first record, is dropped after this.
     uint32_t silentLinkMs = 5000;
+    // A connection whose reliable records go unacknowledged this long is lost. 0: ENet's own rule,
+    // which gives up after 5 to 30 seconds depending on the round trip.
+    uint32_t peerTimeoutMs = 0;
     // A joiner without a link to an older player after meshReportMs asks the host to check that player;
     // the host drops a player that does not answer its check within checkAnswerMs.
     uint32_t meshReportMs = 3000;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "controls_fixture.h"
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
 #include "core/weapon_choice.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/engine.h"
 #include "effects_fixture.h"
 #include "graphics/decals.h"
-#include "core/player_seams.h"
+#include "core/effects.h"
 
 namespace {
 

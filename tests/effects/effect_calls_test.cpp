@@ -10,8 +10,7 @@
 
 #include "core/aplayer.h"
 #include "core/engine.h"
-#include "core/game_seams.h"
-#include "core/player_seams.h"
+#include "core/effects.h"
 #include "effects_fixture.h"
 
 namespace {

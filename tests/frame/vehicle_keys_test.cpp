@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/aplayer.h"
-#include "core/player_seams.h"
+#include "core/engine_vehicles.h"
 #include "engine_window_fixture.h"
 #include "map/map_loading.h"
 #include "map/phys_env.h"

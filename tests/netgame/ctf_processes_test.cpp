@@ -3,12 +3,13 @@
 // same score, the carrier killed sends the flag home everywhere, and a duel round that the host settles
 // ends for everybody once one team is dead.
 #include <atomic>
+#include <sstream>
 #include <thread>
 
 #include "core/flag.h"
 #include "core/player_lookup.h"
 #include "core/teams.h"
-#include "process_roles.h"
+#include "process_meeting.h"
 
 namespace {
 
@@ -111,8 +112,8 @@ struct role_t {
         g.locked([&](Engine& e) { return e.localPlayer()->team = name == "host" ? TEAM_GIGN : TEAM_TERRO; });
         if (name != "host") mark(name + ".id", std::to_string(localId()));
         ASSERT_TRUE(waitMark("a.id") && waitMark("b.id"));
-        std::ifstream(meetingDir() / "a.id") >> aId;
-        std::ifstream(meetingDir() / "b.id") >> bId;
+        std::istringstream(thisMeeting().read("a.id")) >> aId;
+        std::istringstream(thisMeeting().read("b.id")) >> bId;
     }
     void waitTeams() {
         ASSERT_TRUE(waitUntil([&] { return team(aId) == TEAM_TERRO && team(bId) == TEAM_TERRO; }));
@@ -226,20 +227,20 @@ void playThreeProcesses(bool duel) {
     }
     char pattern[] = "/tmp/bv_ctfgame_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    setenv("BV_NETGAME_DIR", dir.c_str(), 1);
+    const processMeeting_t meeting{pattern};
+    setenv("BV_MEETING_DIR", pattern, 1);
     const std::string filter = "ctfProcesses.role";
     const std::string mode = duel ? "duel-" : "ctf-";
-    const pid_t host = startRole(mode + "host", dir, 0, filter);
+    const pid_t host = startRole(mode + "host", meeting, 0, filter);
     ASSERT_NE(host, 0);
     const uint16_t port = waitPort();
-    const pid_t a = port ? startRole(mode + "a", dir, port, filter) : 0;
-    const pid_t b = a && waitMark("a.joined") ? startRole(mode + "b", dir, port, filter) : 0;
+    const pid_t a = port ? startRole(mode + "a", meeting, port, filter) : 0;
+    const pid_t b = a && waitMark("a.joined") ? startRole(mode + "b", meeting, port, filter) : 0;
     EXPECT_NE(b, 0);
-    if (b) EXPECT_EQ(waitChild(b, 120000), 0) << childLog(dir, (mode + "b").c_str());
-    if (a) EXPECT_EQ(waitChild(a, 120000), 0) << childLog(dir, (mode + "a").c_str());
-    EXPECT_EQ(waitChild(host, 120000), 0) << childLog(dir, (mode + "host").c_str());
-    fs::remove_all(dir);
+    if (b) EXPECT_EQ(waitRoleProcess(b, 120000), 0) << meeting.read(mode + "b.log");
+    if (a) EXPECT_EQ(waitRoleProcess(a, 120000), 0) << meeting.read(mode + "a.log");
+    EXPECT_EQ(waitRoleProcess(host, 120000), 0) << meeting.read(mode + "host.log");
+    std::filesystem::remove_all(meeting.dir);
 }
 
 }  // namespace

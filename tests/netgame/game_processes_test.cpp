@@ -2,36 +2,18 @@
 // two joiners, which find the game by enumeration, load its map in a hidden GL window and run the
 // game's frames, whose player-state messages the others follow; they chat, kill, migrate and leave.
 // The processes meet through marker files in a temporary folder.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 #include "core/player_lookup.h"
 #include "core/teams.h"
-#include "gl_test_context.h"
-#include "loopback_game.h"
-#include "map/gl_state.h"
-#include "map/map_loading.h"
-#include "map/world.h"
 #include "platform/sdl_libraries.h"
-
-extern char** environ;
 #include "process_meeting.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const char* roleVar() { return std::getenv("BV_NETGAME_ROLE"); }
-fs::path meetingDir() { return fs::path(std::getenv("BV_NETGAME_DIR")); }
-void mark(const std::string& name, const std::string& text = "") { std::ofstream(meetingDir() / name) << text; }
-bool marked(const std::string& name) { return fs::exists(meetingDir() / name); }
-bool waitMark(const std::string& name) { return waitUntil([&] { return marked(name); }, 60000); }
+using namespace processRoles;
 
 // The outfit the host wears: a TERRO one, which only its state record tells the others.
 constexpr int HOST_OUTFIT = 9;
@@ -44,25 +26,10 @@ bool hasRecordWith(loopbackGame_t& g, const std::function<bool(Engine&, Aplayer&
     });
 }
 
-// A hidden window whose GL context holds the textures of the loaded map; the map goes before the context.
-struct mapWindow_t {
-    glTestContext gl;
-    mapWindow_t() {
-        if (gl.ok()) applyFixedGlState();
-        startBitmapFonts();  // the frames draw the names over the other players
-    }
-    ~mapWindow_t() { world.unloadMap(); }
+// The map's window with the fonts that the frames draw the names over the other players with.
+struct namedMapWindow_t : mapWindow_t {
+    namedMapWindow_t() { startBitmapFonts(); }
 };
-
-// Loads the session's map into the World by the name the host set or the join reply gave.
-void loadSessionMap(loopbackGame_t& g) {
-    std::string name;
-    {
-        std::lock_guard<criticalSection_t> hold(g.e->sessionLock);
-        name = g.e->mapName;
-    }
-    loadWorldMap(world, name.c_str(), g.e->config.gamma);
-}
 
 // bv_arena's faces and its spawns: four per team and six for free-for-all.
 void expectArenaLoaded() {
@@ -108,11 +75,10 @@ vec3_t standAt(loopbackGame_t& g, const vec3_t& at) {
 }
 
 void markPosition(const std::string& name, const vec3_t& p) {
-    mark(name + ".tmp", std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
-    fs::rename(meetingDir() / (name + ".tmp"), meetingDir() / name);
+    mark(name, std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z));
 }
 vec3_t markedPosition(const std::string& name) {
-    std::ifstream in(meetingDir() / name);
+    std::istringstream in(thisMeeting().read(name));
     vec3_t p;
     in >> p.x >> p.y >> p.z;
     return p;
@@ -154,7 +120,7 @@ bool seesHostAt(loopbackGame_t& g, uint32_t hostId, const std::string& markName)
 }
 
 void runHost() {
-    mapWindow_t window;
+    namedMapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t host;
     host.e->clientWidth = window.gl.width();
@@ -165,8 +131,7 @@ void runHost() {
     if (::testing::Test::HasFatalFailure()) return;
     const uint16_t port = hostOnFreePort(host);
     ASSERT_NE(port, 0);
-    mark("port.tmp", std::to_string(port));
-    fs::rename(meetingDir() / "port.tmp", meetingDir() / "port");
+    publishPort(port);
     ASSERT_TRUE(framesUntil(host, [&] { return host.players() == 3; }));
     host.comeAlive();
     host.locked([](Engine& e) { return e.localPlayer()->setOutfit(HOST_OUTFIT, e.outfitModels); });
@@ -226,7 +191,7 @@ void followTheHost(loopbackGame_t& g, uint32_t hostId, const char* who) {
 }
 
 void runFirstJoiner(uint16_t port) {
-    mapWindow_t window;
+    namedMapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t a;
     joinAndLoadMap(a, port, window);
@@ -259,7 +224,7 @@ void runFirstJoiner(uint16_t port) {
 }
 
 void runSecondJoiner(uint16_t port) {
-    mapWindow_t window;
+    namedMapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t b;
     joinAndLoadMap(b, port, window);
@@ -285,20 +250,6 @@ void runSecondJoiner(uint16_t port) {
     b.peer.Close(0);
 }
 
-pid_t startRole(const std::string& role, const std::string& dir, uint16_t port) {
-    return startTestProcess("gameProcesses.role",
-                            {"BV_NETGAME_ROLE=" + role, "BV_NETGAME_DIR=" + dir, "BV_NETGAME_PORT=" + std::to_string(port)},
-                            dir + "/" + role + ".log");
-}
-
-// What a child wrote to its log.
-std::string childLog(const std::string& dir, const char* role) {
-    std::ifstream in(fs::path(dir) / (std::string(role) + ".log"));
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-int waitChild(pid_t pid, int timeoutMs) { return waitRoleProcess(pid, timeoutMs); }
-
 }  // namespace
 
 // The roles this program plays when it runs again as one of the game processes.
@@ -320,26 +271,21 @@ TEST(gameProcesses, hostAndTwoJoinersPlayKillMigrateAndLeave) {
     }
     char pattern[] = "/tmp/bv_netgame_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string dir = pattern;
-    setenv("BV_NETGAME_DIR", dir.c_str(), 1);
-    const pid_t host = startRole("host", dir, 0);
+    const processMeeting_t meeting{pattern};
+    setenv("BV_MEETING_DIR", pattern, 1);
+    const std::string filter = "gameProcesses.role";
+    const pid_t host = startRole("host", meeting, 0, filter);
     ASSERT_NE(host, 0);
-    uint16_t port = 0;
-    if (waitMark("port")) {
-        std::ifstream in(fs::path(dir) / "port");
-        int number = 0;
-        in >> number;
-        port = uint16_t(number);
-    }
-    pid_t a = port ? startRole("a", dir, port) : 0;
-    pid_t b = a && waitMark("a.joined") ? startRole("b", dir, port) : 0;
+    const uint16_t port = waitPort();
+    pid_t a = port ? startRole("a", meeting, port, filter) : 0;
+    pid_t b = a && waitMark("a.joined") ? startRole("b", meeting, port, filter) : 0;
     EXPECT_NE(b, 0);
     if (b) {
-        EXPECT_EQ(waitChild(b, 120000), 0) << childLog(dir, "b");
+        EXPECT_EQ(waitRoleProcess(b, 120000), 0) << meeting.read("b.log");
     }
     if (a) {
-        EXPECT_EQ(waitChild(a, 120000), 0) << childLog(dir, "a");
+        EXPECT_EQ(waitRoleProcess(a, 120000), 0) << meeting.read("a.log");
     }
-    EXPECT_EQ(waitChild(host, 120000), 0) << childLog(dir, "host");
-    fs::remove_all(dir);
+    EXPECT_EQ(waitRoleProcess(host, 120000), 0) << meeting.read("host.log");
+    std::filesystem::remove_all(meeting.dir);
 }

@@ -1,6 +1,7 @@
 // process_meeting.h - a test program run again as the processes of one game: each child plays a role
-// named in its environment, the children meet through marker files in a temporary folder, and each
-// child's report goes to a log of its own.
+// named in its environment, the children meet through marker files in a temporary folder (named in
+// BV_MEETING_DIR), and each child's report goes to a log of its own. The game roles of the netgame
+// tests also share a hidden window for the map and the host's port.
 #pragma once
 
 #include <fcntl.h>
@@ -8,20 +9,28 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "gl_test_context.h"
 #include "loopback_game.h"
+#include "map/gl_state.h"
+#include "map/map_loading.h"
+#include "map/world.h"
 
 extern char** environ;
 
 struct processMeeting_t {
     std::filesystem::path dir;
 
+    // Written under another name, then renamed: a mark that is there is whole.
     void mark(const std::string& name, const std::string& text = "") const {
         const auto tmp = dir / (name + ".tmp");
         std::ofstream(tmp) << text;
@@ -37,12 +46,21 @@ struct processMeeting_t {
     }
 };
 
-// Runs this program again with only the given test and the given variables added to its environment;
-// its report goes to the log file.
+// The meeting this process belongs to, as its parent named it.
+inline processMeeting_t thisMeeting() { return {std::filesystem::path(std::getenv("BV_MEETING_DIR"))}; }
+
+// Runs this program again with only the given test and the given variables ("NAME=value") set in its
+// environment, in place of any it inherits; its report goes to the log file.
 inline pid_t startTestProcess(const std::string& testFilter, const std::vector<std::string>& variables,
                               const std::string& log) {
+    const auto nameOf = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
     std::vector<std::string> env;
-    for (char** v = environ; *v; ++v) env.emplace_back(*v);
+    for (char** v = environ; *v; ++v) {
+        const std::string inherited = *v;
+        if (std::none_of(variables.begin(), variables.end(),
+                         [&](const std::string& set) { return nameOf(set) == nameOf(inherited); }))
+            env.push_back(inherited);
+    }
     env.insert(env.end(), variables.begin(), variables.end());
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
@@ -62,9 +80,10 @@ inline pid_t startTestProcess(const std::string& testFilter, const std::vector<s
 
 // One role of a meeting: the role in roleVar, the folder in BV_MEETING_DIR, the report in <role>.log.
 inline pid_t startRoleProcess(const std::string& testFilter, const std::string& roleVar, const std::string& role,
-                              const processMeeting_t& meeting) {
-    return startTestProcess(testFilter, {roleVar + "=" + role, "BV_MEETING_DIR=" + meeting.dir.string()},
-                            (meeting.dir / (role + ".log")).string());
+                              const processMeeting_t& meeting, std::vector<std::string> variables = {}) {
+    variables.push_back(roleVar + "=" + role);
+    variables.push_back("BV_MEETING_DIR=" + meeting.dir.string());
+    return startTestProcess(testFilter, variables, (meeting.dir / (role + ".log")).string());
 }
 
 // The exit status of a child, or -1 when it had to be stopped after the time ran out.
@@ -78,3 +97,47 @@ inline int waitRoleProcess(pid_t pid, int timeoutMs) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// The game roles: the role in BV_NETGAME_ROLE, the host's port in BV_NETGAME_PORT (0 for the host).
+namespace processRoles {
+
+inline const char* roleVar() { return std::getenv("BV_NETGAME_ROLE"); }
+inline void mark(const std::string& name, const std::string& text = "") { thisMeeting().mark(name, text); }
+inline bool marked(const std::string& name) { return thisMeeting().marked(name); }
+inline bool waitMark(const std::string& name) { return thisMeeting().waitMark(name); }
+
+// A hidden window whose GL context holds the textures of the loaded map; the map goes before the context.
+struct mapWindow_t {
+    glTestContext gl;
+    mapWindow_t() {
+        if (gl.ok()) applyFixedGlState();
+    }
+    ~mapWindow_t() { world.unloadMap(); }
+};
+
+// Loads the session's map into the World by the name the host set or the join reply gave.
+inline void loadSessionMap(loopbackGame_t& g) {
+    std::string name;
+    {
+        std::lock_guard<criticalSection_t> hold(g.e->sessionLock);
+        name = g.e->mapName;
+    }
+    loadWorldMap(world, name.c_str(), g.e->config.gamma);
+}
+
+// Starts this program again as a role, running only the test named by filter.
+inline pid_t startRole(const std::string& role, const processMeeting_t& meeting, uint16_t port,
+                       const std::string& filter) {
+    return startRoleProcess(filter, "BV_NETGAME_ROLE", role, meeting, {"BV_NETGAME_PORT=" + std::to_string(port)});
+}
+
+// The host's port once its role published it, 0 when it never came.
+inline uint16_t waitPort() {
+    if (!waitMark("port")) return 0;
+    int number = 0;
+    std::istringstream(thisMeeting().read("port")) >> number;
+    return uint16_t(number);
+}
+inline void publishPort(uint16_t port) { mark("port", std::to_string(port)); }
+
+}  // namespace processRoles

@@ -1,5 +1,4 @@
 // receiver_rules_test.cpp - kick, chat, player state, impact, score and radio receivers on a fake session.
-#include "core/game_seams.h"
 #include "netgame_fixture.h"
 
 namespace {

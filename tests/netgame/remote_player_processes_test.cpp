@@ -21,7 +21,6 @@
 #include "map/world.h"
 #include "platform/clock.h"
 #include "process_meeting.h"
-#include "process_roles.h"
 #include "weapon_files.h"
 
 namespace {
@@ -31,8 +30,6 @@ constexpr float RUN_SPEED = 100;  // units per second along the path
 // The host's script, in milliseconds from its start.
 constexpr int64_t CROUCH_AT = 2000, JUMP_AT = 3000, FIRE_AT = 3600, DIE_AT = 4800, RESPAWN_AT = 6000, END_AT = 7000;
 constexpr float FRAME_MS = 16;
-
-processMeeting_t meeting() { return {std::filesystem::path(std::getenv("BV_MEETING_DIR"))}; }
 
 using processRoles::mapWindow_t;
 
@@ -122,7 +119,7 @@ bool drawnWhereItStands(Aplayer& p, int w, int h, std::string& why) {
 }
 
 void runMover() {
-    const processMeeting_t m = meeting();
+    const processMeeting_t m = thisMeeting();
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t g;
@@ -238,7 +235,7 @@ moverPath_t readMoverLog(const std::string& text) {
 }
 
 void runWatcher(uint16_t port) {
-    const processMeeting_t m = meeting();
+    const processMeeting_t m = thisMeeting();
     mapWindow_t window;
     ASSERT_TRUE(window.gl.ok()) << window.gl.error();
     loopbackGame_t g;
@@ -356,7 +353,7 @@ TEST(remotePlayerProcesses, role) {
     const char* role = std::getenv(ROLE_VAR);
     if (!role) GTEST_SKIP() << "only as a child of the two-process test";
     if (std::string(role) == "mover") runMover();
-    if (std::string(role) == "watcher") runWatcher(uint16_t(std::atoi(meeting().read("port").c_str())));
+    if (std::string(role) == "watcher") runWatcher(uint16_t(std::atoi(thisMeeting().read("port").c_str())));
 }
 
 TEST(remotePlayerProcesses, joinerSeesTheHostsPlayerFollowItsPathWithItsSequencesAndRespawn) {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
 #include "core/sound_slots.h"
 #include "loopback_game.h"
 #include "platform/audio_device.h"

@@ -9,7 +9,7 @@
 #include "core/frame_limiter.h"
 #include "core/hit_scan.h"
 #include "core/look_at.h"
-#include "core/player_seams.h"
+#include "core/effects.h"
 #include "core/random.h"
 #include "core/teams.h"
 #include "gl_test_context.h"

@@ -7,7 +7,7 @@
 #include <deque>
 #include <map>
 
-#include "core/game_seams.h"
+#include "core/sound_loading.h"
 #include "core/random.h"
 #include "core/sound_slots.h"
 #include "graphics/decals.h"

@@ -204,6 +204,63 @@ TEST(sessionJoin, replyDataAndHandlerRefusal) {
     EXPECT_EQ(refused.join(port), SESSION_E_HOST_REJECTED);
 }
 
+// A handler that has seen a connect's completion finds its handle gone: cancelling it then answers
+// "invalid handle", however the connect ended. Each way is tried a few times: the fault is a race
+// between the completion and the handle's removal.
+TEST(sessionJoin, completedConnectHandleIsGoneWhenItsCompletionArrives) {
+    const uint16_t port = freeUdpPort(), nobody = freeUdpPort();
+    testPeer_t host("hote");
+    ASSERT_EQ(host.start(), SESSION_OK);
+    ASSERT_EQ(host.host(port, "sesame"), SESSION_OK);
+    struct row_t {
+        const char* what;
+        uint16_t port;
+        const char* password;
+        uint32_t joinTimeoutMs;
+        bool cancelled;  // the caller cancels the connect as soon as it is started
+        sessionResult_t expected;
+    } rows[] = {
+        {"joined", port, "sesame", 20000, false, SESSION_OK},
+        {"refused by the host", port, "sesam", 20000, false, SESSION_E_INVALID_PASSWORD},
+        {"no answer in time", nobody, "", 200, false, SESSION_E_NO_RESPONSE},
+        {"cancelled", nobody, "", 20000, true, SESSION_E_USER_CANCEL},
+    };
+    const int rounds = 10;
+    for (const row_t& row : rows)
+        for (int i = 0; i < rounds; ++i) {
+            SCOPED_TRACE(std::string(row.what) + ", round " + std::to_string(i));
+            std::vector<sessionResult_t> cancelAfterCompletion;  // under joiner.mu; outlives the peer
+            sessionTuning_t t = loopbackTuning();
+            t.joinTimeoutMs = row.joinTimeoutMs;
+            testPeer_t joiner("joueur", t);
+            joiner.extra = [&](uint32_t msgId, void* msg) {
+                if (msgId != SESSION_MSG_CONNECT_COMPLETE) return;
+                auto* done = static_cast<sessionMsgConnectComplete_t*>(msg);
+                cancelAfterCompletion.push_back(joiner.peer.CancelAsyncOperation(done->handle, 0));
+            };
+            ASSERT_EQ(joiner.start(), SESSION_OK);
+            sessionAppDesc_t d;
+            d.applicationGuid = testApplication;
+            d.password = row.password;
+            sessionHandle_t h = 0;
+            ASSERT_EQ(joiner.peer.Connect(d, hostAt("127.0.0.1", row.port), deviceAt(0), nullptr, 0, nullptr, &h, 0),
+                      SESSION_PENDING);
+            if (row.cancelled) {
+                ASSERT_EQ(joiner.peer.CancelAsyncOperation(h, 0), SESSION_OK);
+            }
+            ASSERT_TRUE(joiner.waitFor([&] { return !cancelAfterCompletion.empty(); }, joiner.joinWaitMs()));
+            auto done = joiner.messages(SESSION_MSG_CONNECT_COMPLETE);
+            ASSERT_EQ(done.size(), 1u);
+            EXPECT_EQ(done[0].handle, h);
+            EXPECT_EQ(done[0].result, row.expected);
+            {
+                std::lock_guard<std::mutex> lock(joiner.mu);
+                EXPECT_EQ(cancelAfterCompletion[0], SESSION_E_INVALID_HANDLE);
+            }
+            EXPECT_EQ(joiner.peer.CancelAsyncOperation(h, 0), SESSION_E_INVALID_HANDLE);
+        }
+}
+
 // A host that is not there: no response; cancelling a connect completes it as cancelled.
 TEST(sessionJoin, missingHostAndCancelledConnect) {
     testPeer_t joiner("joueur", [] {

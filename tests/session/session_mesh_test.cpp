@@ -37,9 +37,16 @@ protected:
         // come up, longer on a busy machine. The layer's time-outs are set to what that needs: a
         // join that two such connections in a row still fit, and a link that a host refusing a
         // joiner closes only once the refusal had its resends (else the joiner sees no answer).
+        // The side that opens a connection sends its first record as soon as ENet says it is up,
+        // but the other side drops, unacknowledged, all but the acknowledgement of its handshake
+        // until that acknowledgement has come through: when it is lost a few times, ENet's own
+        // time-out (30 seconds at the most) ends the connection after the record's sixth sending.
+        // The peer time-out and the wait for a first record get the whole join time instead.
         if (loss() > 0) {
             t.joinTimeoutMs = 120000;
             t.leaveFlushMs = 20000;
+            t.silentLinkMs = t.joinTimeoutMs;
+            t.peerTimeoutMs = t.joinTimeoutMs;
         }
         auto p = std::make_unique<testPeer_t>(name, t);
         EXPECT_EQ(p->start(), SESSION_OK);

@@ -38,8 +38,8 @@ sessionTuning_t loopbackTuning(double loss, uint32_t seed) {
     t.joinTimeoutMs = 20000;
     t.defaultPort = 0;  // never a fixed port in tests
     // Under heavy loss a handshake or a first record can take longer than a clean network's few
-    // seconds: the lossy tests give them the whole join time.
-    if (loss > 0) t.silentLinkMs = t.joinTimeoutMs;
+    // seconds, and longer than ENet's own time-out: the lossy tests give them the whole join time.
+    if (loss > 0) t.silentLinkMs = t.peerTimeoutMs = t.joinTimeoutMs;
     return t;
 }
 

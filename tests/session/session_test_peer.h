@@ -16,7 +16,7 @@ extern const sessionGuid_t testApplication;
 // A UDP port free on this machine right now (bound to 0 and released).
 uint16_t freeUdpPort();
 // Tuning for loopback tests: broadcasts to 127.255.255.255, optional receive loss (with the whole join
-// time for a handshake or a first record under loss).
+// time for a handshake, a first record or an unacknowledged record under loss).
 sessionTuning_t loopbackTuning(double loss = 0.0, uint32_t seed = 1);
 sessionAddress_t deviceAt(uint16_t port);                  // port 0: any
 sessionAddress_t hostAt(const char* hostname, uint16_t port);  // hostname null: broadcast

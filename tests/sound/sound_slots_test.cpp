@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "core/data_files.h"
-#include "core/game_seams.h"
-#include "core/player_seams.h"
+#include "core/sound_loading.h"
 #include "gl_test_context.h"
 #include "sound_fixture.h"
 

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "core/engine.h"
-#include "core/game_seams.h"
-#include "core/player_seams.h"
+#include "network/engine_web_service.h"
 #include "graphics/input_box.h"
 #include "web_client_fixture.h"
 

@@ -1,5 +1,5 @@
-// player_seams.h - calls of the player code into code that has not landed yet (sounds, effects, projectiles,
-// sender, vehicles); each has the least body in engine_seams.cpp until its own code replaces it.
+// effects.h - the game's calls that add to the effect managers: blood, smoke, marks, impact bursts,
+// muzzle flashes, projectiles, and the player's own particle manager (defined in effects.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,21 +8,9 @@
 #include "core/math3d.h"
 
 class Aplayer;
-class World;
-class snSound;
 
 // Projectile kinds of the projectile message.
 enum { PROJECTILE_C4 = 0, PROJECTILE_GRENADE = 1, PROJECTILE_PLASMA = 2, PROJECTILE_SMOKE = 3 };
-
-// A flag the dead local player carried goes back to its base; the account's id for the messages.
-void returnCarriedFlagHome(uint32_t dpnid);
-int32_t localAccountId();
-
-// Sounds: relative to the listener, at a point, a slot at a point, and the listener itself.
-void playSoundRelative(snSound* sound);
-void playSoundAt(snSound* sound, const vec3_t& at);
-void playSoundSlotAt(int slot, const vec3_t& at);
-void setSoundListener(const vec3_t& eye, const vec3_t& target);
 
 // Effects of a shot.
 void emitPlayerBlood(Aplayer& victim);
@@ -37,6 +25,8 @@ void addHitParticles(Aplayer& victim, const vec3_t& hitPoint);
 void addMarkOfKind(int kind, float size, const vec3_t& point, const vec3_t& normal);
 void addBoomParticles(const vec3_t& point, const vec3_t& velocity);
 void addBurstParticles(const vec3_t& point, const vec3_t& velocity);
+// The smoke a remote player gives off when its state says it died.
+void emitPlayerSmoke(Aplayer& player);
 
 // A projectile the local player throws, fires or lays, for the projectile manager.
 struct projectileLaunch_t {
@@ -48,9 +38,8 @@ struct projectileLaunch_t {
 void launchProjectile(const projectileLaunch_t& launch);
 // Called with every launch while set (tests watch the hand-over with it).
 extern std::function<void(const projectileLaunch_t&)> projectileLaunchWatcher;
+// A projectile of another player: systemType 0 grenade, 1 missile, 2 smoke grenade, 3 laser mine.
+void addRemoteProjectile(int systemType, const vec3_t& start, const vec3_t& direction, uint32_t owner);
 
 // The player's vehicle and particle manager, released with the player.
 void destroyVehicleAndParticles(Aplayer& player);
-// The vehicle half: the player's own vehicle, made with the particle manager and released with it.
-void createPlayerVehicle(Aplayer& player);
-void destroyPlayerVehicle(Aplayer& player);
