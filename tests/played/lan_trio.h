@@ -147,14 +147,18 @@ inline void killAndRespawn(trio_t& t, game_t& shooter, game_t& target) {
     EXPECT_TRUE(respawnByFire(target, before).ok) << target.log().substr(before);
 }
 
-// A new "feed <weapon>" line after `before`: the weapon a category key took.
-inline bool waitWeapon(game_t& g, size_t before, const std::string& weapon = "") {
-    return g.waitFor([&] {
-        // The line's own newline comes before `before`.
+// A category key pressed until a new "feed <weapon>" line shows the weapon it took (the keys are not
+// read while a shot, a throw or a reload runs).
+inline bool takeCategory(game_t& g, int key, const std::string& weapon = "") {
+    const size_t from = g.log().size() > 0 ? g.log().size() - 1 : 0;  // the line's own newline is before
+    const auto shown = [&] {
         const std::string log = g.log();
-        const size_t from = before > 0 ? before - 1 : 0;
         return weapon.empty() ? log.find("\nfeed ", from) != std::string::npos
                               : log.find("\nfeed " + weapon + "\n", from) != std::string::npos;
+    };
+    return g.waitFor([&] {
+        tap(g, key);
+        return g.waitFor(shown, 3000);
     });
 }
 
@@ -168,18 +172,13 @@ inline void moveAndChangeWeapons(game_t& g) {
     tap(g, KEY_JUMP);
     holdTwo(g, KEY_FORWARD, KEY_JUMP, 0.3);
     holdTwo(g, KEY_CROUCH, KEY_FORWARD, 0.6);
-    size_t before = g.log().size();
-    tap(g, KEY_2);
-    EXPECT_TRUE(waitWeapon(g, before)) << g.log().substr(before);
-    before = g.log().size();
-    tap(g, KEY_EXPLOSIVES);
-    EXPECT_TRUE(waitWeapon(g, before, "grenade")) << g.log().substr(before);
+    const size_t before = g.log().size();
+    EXPECT_TRUE(takeCategory(g, KEY_2)) << g.log().substr(before);
+    EXPECT_TRUE(takeCategory(g, KEY_EXPLOSIVES, "grenade")) << g.log().substr(before);
     turnDegrees(g, 0, -3);
     fire(g);
     g.screenshot("grenade");
-    before = g.log().size();
-    tap(g, KEY_1);
-    EXPECT_TRUE(waitWeapon(g, before)) << g.log().substr(before);
+    EXPECT_TRUE(takeCategory(g, KEY_1)) << g.log().substr(before);
 }
 
 // `from` says a line with accents in the game's chat; the others show it.
