@@ -21,12 +21,6 @@ void setGameRandSource(std::function<int()> source) {
     randSource = std::move(source);
 }
 
-void seedGameRand(uint32_t seed) {
-    std::lock_guard<std::mutex> lock(randMutex);
-    // minstd's state must not be 0 (mod 2^31 - 1).
-    randEngine.seed(seed % 2147483647u == 0 ? 1 : seed);
-}
-
 float randomFloat(float a, float b) {
     return a + (b - a) * (static_cast<float>(gameRand()) / static_cast<float>(GAME_RAND_MAX));
 }

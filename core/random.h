@@ -9,8 +9,5 @@ constexpr int GAME_RAND_MAX = 32767;
 // A draw in 0..32767. Tests replace the source with setGameRandSource.
 int gameRand();
 void setGameRandSource(std::function<int()> source);  // empty: the default generator
-// Restarts the default generator from a seed. The program seeds it from its start time and process
-// id, so that two programs of one game do not draw the same spawn points.
-void seedGameRand(uint32_t seed);
 // a + (b - a) * (gameRand() / 32767): a value in [a, b] inclusive.
 float randomFloat(float a, float b);

@@ -7,14 +7,12 @@
 #include <fstream>
 #include <memory>
 #include <new>
-#include <unistd.h>
 #include <iostream>
 
 #include "core/engine.h"
 #include "core/exceptions.h"
 #include "core/frame_limiter.h"
 #include "core/line_log.h"
-#include "core/random.h"
 #include "graphics/chat_box.h"
 #include "platform/clock.h"
 #include "platform/com_error.h"
@@ -51,7 +49,6 @@ int runEngine() {
     int status = 0;
     Engine* made = nullptr;
     try {
-        seedGameRand(uint32_t(nowMs()) ^ (uint32_t(::getpid()) << 16));
         made = new Engine;
         int64_t constructed = nowMs();  // the frame limiter counts from here
         made->applicationGuid = applicationGuid;

@@ -12,9 +12,7 @@ void quitAll(trio_t& t) {
     for (game_t* g : t.all) expectCleanLog(*g);
 }
 
-// Disabled until the way back to the menus holds: every step passes up to quitByMenus, whose back
-// button after Escape does not reach the LAN screen.
-TEST_F(PlayedLanGame, DISABLED_FreeForAllOnBvArenaIsPlayedByThree) {
+TEST_F(PlayedLanGame, FreeForAllOnBvArenaIsPlayedByThree) {
     trio_t t;
     startTrio(t, "bv_arena", 0);
     if (HasFatalFailure()) return;
@@ -47,8 +45,7 @@ void climbLadder(game_t& g) {
     hold(g, KEY_BACK, 1.0);
 }
 
-// Disabled as the arena's game is, for the same step.
-TEST_F(PlayedLanGame, DISABLED_BvTestbedIsPlayedByThreeAndItsLadderClimbed) {
+TEST_F(PlayedLanGame, BvTestbedIsPlayedByThreeAndItsLadderClimbed) {
     trio_t t;
     startTrio(t, "bv_testbed", 0);
     if (HasFatalFailure()) return;

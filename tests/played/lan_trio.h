@@ -93,24 +93,28 @@ inline void join(game_t& joiner, std::initializer_list<int> pseudo, const std::s
 
 // The three in one game, playing (menus off, each spawned once).
 inline void startTrio(trio_t& t, const std::string& map, int modeClicks, bool teamHits = false) {
-    t.host = std::make_unique<game_t>("bob-" + map, 0, 0, true, GRENADE_FIRST);
+    t.host = std::make_unique<game_t>("bob-" + map, 0, 0, "", GRENADE_FIRST);
     ASSERT_TRUE(t.host->ok) << "no host window";
     hostGame(*t.host, map, modeClicks, teamHits);
     if (::testing::Test::HasFatalFailure()) return;
-    t.first = std::make_unique<game_t>("bid-" + map, WIDTH, 0, true, GRENADE_FIRST);
+    t.first = std::make_unique<game_t>("bid-" + map, WIDTH, 0, "", GRENADE_FIRST);
     ASSERT_TRUE(t.first->ok) << "no window";
     join(*t.first, {KEY_B, KEY_I, KEY_D}, map);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(t.host->waitLine("status MAP : " + map + "*attente joueurs ...*joueurs : 2")) << t.host->log();
-    t.second = std::make_unique<game_t>("bil-" + map, WIDTH / 2, HEIGHT + 40, true, GRENADE_FIRST);
+    t.second = std::make_unique<game_t>("bil-" + map, WIDTH / 2, HEIGHT + 40, "", GRENADE_FIRST);
     ASSERT_TRUE(t.second->ok) << "no window";
     join(*t.second, {KEY_B, KEY_I, KEY_L}, map);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(t.host->waitLine("status MAP : " + map + "*attente joueurs ...*joueurs : 3")) << t.host->log();
     t.all[0] = t.host.get(), t.all[1] = t.first.get(), t.all[2] = t.second.get();
-    for (game_t* g : t.all) g->clickButton(START_X, START_Y);
+    // Each start button clicked until its game starts (a click in the screen's first frames is missed).
     for (game_t* g : t.all) {
-        ASSERT_TRUE(g->waitLine("menus off")) << g->log();
+        ASSERT_TRUE(g->waitFor([&] {
+            if (g->logHas("menus off")) return true;
+            g->clickButton(START_X, START_Y);
+            return g->waitFor([&] { return g->logHas("menus off"); }, 3000);
+        })) << g->log();
         ASSERT_TRUE(waitSpawn(*g, 0).ok) << g->log();
     }
 }
@@ -143,14 +147,18 @@ inline void killAndRespawn(trio_t& t, game_t& shooter, game_t& target) {
     EXPECT_TRUE(respawnByFire(target, before).ok) << target.log().substr(before);
 }
 
-// A new "feed <weapon>" line after `before`: the weapon a category key took.
-inline bool waitWeapon(game_t& g, size_t before, const std::string& weapon = "") {
-    return g.waitFor([&] {
-        // The line's own newline comes before `before`.
+// A category key pressed until a new "feed <weapon>" line shows the weapon it took (the keys are not
+// read while a shot, a throw or a reload runs).
+inline bool takeCategory(game_t& g, int key, const std::string& weapon = "") {
+    const size_t from = g.log().size() > 0 ? g.log().size() - 1 : 0;  // the line's own newline is before
+    const auto shown = [&] {
         const std::string log = g.log();
-        const size_t from = before > 0 ? before - 1 : 0;
         return weapon.empty() ? log.find("\nfeed ", from) != std::string::npos
                               : log.find("\nfeed " + weapon + "\n", from) != std::string::npos;
+    };
+    return g.waitFor([&] {
+        tap(g, key);
+        return g.waitFor(shown, 3000);
     });
 }
 
@@ -164,18 +172,13 @@ inline void moveAndChangeWeapons(game_t& g) {
     tap(g, KEY_JUMP);
     holdTwo(g, KEY_FORWARD, KEY_JUMP, 0.3);
     holdTwo(g, KEY_CROUCH, KEY_FORWARD, 0.6);
-    size_t before = g.log().size();
-    tap(g, KEY_2);
-    EXPECT_TRUE(waitWeapon(g, before)) << g.log().substr(before);
-    before = g.log().size();
-    tap(g, KEY_EXPLOSIVES);
-    EXPECT_TRUE(waitWeapon(g, before, "grenade")) << g.log().substr(before);
+    const size_t before = g.log().size();
+    EXPECT_TRUE(takeCategory(g, KEY_2)) << g.log().substr(before);
+    EXPECT_TRUE(takeCategory(g, KEY_EXPLOSIVES, "grenade")) << g.log().substr(before);
     turnDegrees(g, 0, -3);
     fire(g);
     g.screenshot("grenade");
-    before = g.log().size();
-    tap(g, KEY_1);
-    EXPECT_TRUE(waitWeapon(g, before)) << g.log().substr(before);
+    EXPECT_TRUE(takeCategory(g, KEY_1)) << g.log().substr(before);
 }
 
 // `from` says a line with accents in the game's chat; the others show it.
@@ -213,9 +216,14 @@ inline void scoreboard(game_t& g) {
 // Out of the game by Escape and the screens' back buttons to the home screen, whose quit button ends
 // the program with status 0.
 inline void quitByMenus(game_t& g) {
-    tap(g, KEY_ESCAPE);
-    g.clickButton(BACK_X, BACK_Y);
-    ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 990") > g.log().rfind("menus off"); })) << g.log();
+    // Escape, then the game's back button, until the LAN screen shows: on a slow frame a short press
+    // and its release can both come before the frame that would see it (then the click is a shot).
+    const auto onLan = [&] { return g.log().rfind("screen 990") > g.log().rfind("menus off"); };
+    ASSERT_TRUE(g.waitFor([&] {
+        escape(g);
+        g.clickButton(BACK_X, BACK_Y);
+        return g.waitFor(onLan, 5000);
+    })) << g.log();
     g.clickButton(BACK_X, BACK_Y);
     ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 1100") > g.log().rfind("screen 990"); })) << g.log();
     g.clickButton(BACK_X, BACK_Y);

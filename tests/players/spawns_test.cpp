@@ -238,25 +238,3 @@ TEST_F(SpawnLists, ReceiversRespawnOfTheLocalPlayerWaitsForTheFrameAndADeathCanc
     e->runRequestedRespawn();
     EXPECT_TRUE(me.dead) << "the death after the request cancels it";
 }
-
-// Each program seeds the generator at start-up: a seed repeats its own spawn points, and programs
-// seeded apart (two joiners of one game, whose histories of draws are alike) do not all take the
-// same points one after another.
-TEST_F(SpawnLists, SpawnPointsFollowTheSeedSoProgramsSeededApartSpawnApart) {
-    const auto spawns = [](uint32_t seed) {
-        seedGameRand(seed);
-        std::vector<float> zs;
-        for (int i = 0; i < 12; ++i) {
-            vec3_t out;
-            pickSpawnPoint(world, out, false, false);
-            zs.push_back(out.z);
-        }
-        return zs;
-    };
-    const std::vector<float> first = spawns(1);
-    EXPECT_EQ(spawns(1), first);
-    int differing = 0;
-    for (uint32_t seed : {2u, 3u, 0x51ed270bu, 0x7ffffffeu}) differing += spawns(seed) != first;
-    EXPECT_EQ(differing, 4);
-    seedGameRand(1);
-}

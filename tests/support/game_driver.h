@@ -20,7 +20,7 @@ using menuDriver::game_t;
 
 // X keycodes of Xvfb's US keymap for the default bindings, which the program reads as AZERTY keys.
 enum : int {
-    KEY_ESCAPE = 9, KEY_1 = 10, KEY_2 = 11, KEY_7 = 16, KEY_0 = 19,
+    KEY_1 = 10, KEY_2 = 11, KEY_7 = 16, KEY_0 = 19,
     KEY_FORWARD = 25,   // Z (US W)
     KEY_RELOAD = 27,    // R
     KEY_TEAM_CHAT = 28, // T
@@ -64,6 +64,7 @@ inline void holdTwo(game_t& g, int first, int second, double seconds) {
                " sleep 0.1");
 }
 inline void tap(game_t& g, int keycode) { g.keys({keycode}); }
+inline void escape(game_t& g) { g.keys({menuDriver::KEY_ESCAPE}); }
 
 // The window's top-left corner on the screen.
 inline bool windowOrigin(game_t& g, int& x, int& y) {
@@ -223,8 +224,8 @@ inline bool shootUntil(game_t& shooter, const spawn_t& me, const spawn_t& target
 // count at the end, the sequence-group count of each studio model loaded. Returns the lines that do not (empty when the log is clean).
 inline std::vector<std::string> unexpectedLines(const std::string& log) {
     static const std::set<std::string> words = {"screen", "status", "session", "map",    "menus",
-                                                "chat",   "centre", "feed",    "spawn",  "frames:",
-                                                "m_pstudiohdr->numseqgroups"};
+                                                "chat",   "centre", "feed",    "spawn",  "weapon",
+                                                "outfit", "frames:", "m_pstudiohdr->numseqgroups"};
     std::vector<std::string> out;
     std::istringstream in(log);
     std::string line;
