@@ -27,15 +27,7 @@ constexpr int WHEEL_UP = 4;  // X pointer button
 
 // A key held for `seconds`, inside a hold of `modifier` when there is one. A tap lasts several frames:
 // a press and its release seen in one frame would be no press.
-void holdKey(game_t& g, int code, double seconds = 0.3, int modifier = 0) {
-    runCommand("xdotool windowfocus --sync " + g.window);
-    const std::string c = xdotoolKey(code), m = xdotoolKey(modifier);
-    std::string command = "xdotool";
-    if (modifier) command += " keydown " + m + " sleep 0.2";
-    command += " keydown " + c + " sleep " + std::to_string(seconds) + " keyup " + c + " sleep 0.1";
-    if (modifier) command += " keyup " + m + " sleep 0.1";
-    runCommand(command);
-}
+void holdKey(game_t& g, int code, double seconds = 0.3, int modifier = 0) { g.hold(code, seconds, modifier); }
 
 // A line of the log written after `from` (a size the log had).
 bool waitLineAfter(game_t& g, size_t from, const std::string& line, int timeoutMs = 60000) {

@@ -152,11 +152,9 @@ TEST_F(MenuProgram, GammaKeysHeldInAGameRewriteTheConfiguration) {
         return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + 8);
     };
     // From 5, one step every half second while held, up to 11; saved when the key comes up.
-    runCommand("xdotool windowfocus --sync " + host.window);
-    runCommand("xdotool keydown " + std::to_string(KEY_KP_ADD) + " sleep 4.5 keyup " + std::to_string(KEY_KP_ADD));
+    host.hold(KEY_KP_ADD, 4.5);
     EXPECT_TRUE(waitFor([&] { return savedGamma() == 11; }, 30000)) << savedGamma();
-    runCommand("xdotool keydown " + std::to_string(KEY_KP_SUBTRACT) + " sleep 1.3 keyup " +
-               std::to_string(KEY_KP_SUBTRACT));
+    host.hold(KEY_KP_SUBTRACT, 1.3);
     EXPECT_TRUE(waitFor([&] { const int g = savedGamma(); return g >= 8 && g <= 10; }, 30000)) << savedGamma();
     host.screenshot("gamma");
     EXPECT_EQ(joiner.log().find("screen 990", joined), std::string::npos) << "the joiner stays in the game";

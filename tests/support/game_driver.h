@@ -47,22 +47,9 @@ constexpr int KEY_EXPLOSIVES = KEY_7;
 constexpr double YAW_PER_PIXEL = 0.12, PITCH_PER_PIXEL = 0.12 / 1.6, PITCH_LIMIT = 25;
 
 // A key held for a while: an input of its own length, not a wait.
-inline void hold(game_t& g, int keycode, double seconds) {
-    runCommand("xdotool windowfocus --sync " + g.window);
-    const std::string k = std::to_string(keycode);
-    char s[32];
-    std::snprintf(s, sizeof s, "%.2f", seconds);
-    runCommand("xdotool keydown " + k + " sleep " + s + " keyup " + k + " sleep 0.1");
-}
+inline void hold(game_t& g, int keycode, double seconds) { g.hold(keycode, seconds); }
 // Two keys held together (crouched walk, a run and a jump).
-inline void holdTwo(game_t& g, int first, int second, double seconds) {
-    runCommand("xdotool windowfocus --sync " + g.window);
-    const std::string a = std::to_string(first), b = std::to_string(second);
-    char s[32];
-    std::snprintf(s, sizeof s, "%.2f", seconds);
-    runCommand("xdotool keydown " + a + " sleep 0.15 keydown " + b + " sleep " + s + " keyup " + b + " keyup " + a +
-               " sleep 0.1");
-}
+inline void holdTwo(game_t& g, int first, int second, double seconds) { g.hold(second, seconds, first); }
 inline void tap(game_t& g, int keycode) { g.keys({keycode}); }
 inline void escape(game_t& g) { g.keys({menuDriver::KEY_ESCAPE}); }
 

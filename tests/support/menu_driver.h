@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,7 @@
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "program_process.h"
+#include "wait_until.h"
 
 namespace menuDriver {
 
@@ -40,14 +42,8 @@ inline std::string artefactDir() {
     return dir;
 }
 
-inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) {
-    const int64_t end = nowMs() + timeoutMs;
-    while (nowMs() < end) {
-        if (done()) return true;
-        sleepMs(20);
-    }
-    return done();
-}
+// Reads of a program's files, a fiftieth of a second apart.
+inline bool waitFor(const std::function<bool()>& done, int timeoutMs = 60000) { return waitUntil(done, timeoutMs, 20); }
 
 // One program in a folder of its own, its window placed at (left, top).
 class game_t {
@@ -99,6 +95,19 @@ public:
             const std::string c = xdotoolKey(code);
             runCommand("xdotool keydown " + c + " sleep 0.12 keyup " + c + " sleep 0.08");
         }
+    }
+    // A key held down for `seconds` (the input itself: a held key acts for as long as it is down),
+    // inside a hold of `modifier` when there is one; a short gap after each release lets a frame see it.
+    void hold(int code, double seconds, int modifier = 0) {
+        runCommand("xdotool windowfocus --sync " + window);
+        const std::string c = xdotoolKey(code), m = xdotoolKey(modifier);
+        char held[32];
+        std::snprintf(held, sizeof held, "%.2f", seconds);
+        std::string command = "xdotool";
+        if (modifier) command += " keydown " + m + " sleep 0.15";
+        command += " keydown " + c + " sleep " + held + " keyup " + c + " sleep 0.1";
+        if (modifier) command += " keyup " + m + " sleep 0.1";
+        runCommand(command);
     }
     // Backspace held long enough to empty a box of `length` characters (ten a second).
     void erase(int length) {

@@ -6,12 +6,16 @@
 #include <functional>
 #include <thread>
 
-// Polls done() until it holds or the deadline passes; true when it held.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+// Polls done() until it holds or the deadline passes, pollMs apart (0: as often as the thread runs);
+// true when it held.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000, int pollMs = 0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (std::chrono::steady_clock::now() < end) {
         if (done()) return true;
-        std::this_thread::yield();
+        if (pollMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pollMs));
+        else
+            std::this_thread::yield();
     }
     return done();
 }
