@@ -1,8 +1,10 @@
 // game_frame.cpp - whole game frames at 1024 x 768 in the Engine's own window (run from the repository
 // root under Xvfb), 16 remote players posed and drawn in front of the camera, beside the bare frame of
 // the same map from the same camera: a clear, every collected face drawn one call per face in two
-// passes, and the swap. A third frame, the same game frame with the remote players left out, shows what
-// the players add. The frames take turns; the counters give each one's time and the ratios to the bare one.
+// passes, and the swap. A second bare frame adds the same 16 players, posed as the game frame left them
+// and drawn one glVertex at a time. A third frame, the same game frame with the remote players left out,
+// shows what the players add. The frames take turns; the counters give each one's time and the ratios to
+// the bare ones.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
@@ -20,6 +22,7 @@
 #include "core/frame_trace.h"
 #include "core/teams.h"
 #include "face_by_face_draw.h"
+#include "vertex_by_vertex_studio_draw.h"
 #include "graphics/news_ticker.h"
 #include "graphics/score_board.h"
 #include "map/map_loading.h"
@@ -133,7 +136,7 @@ void gameFrameAgainstBareDraw(benchmark::State& state) {
     const mapView_t& v = benchViews[state.range(0)];
     startGame(e, v);
     const camera_t camera = lookAt(v.eye, v.target);
-    auto bareFrame = [&] {
+    auto bareFrame = [&](bool withPlayers) {
         const auto begin = clock_t_::now();
         world.setProjection(W, H);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -143,6 +146,14 @@ void gameFrameAgainstBareDraw(benchmark::State& state) {
         glColor4f(1, 1, 1, 1);
         glEnable(GL_TEXTURE_2D);
         drawFacesOneByOne(world);
+        if (withPlayers) {
+            std::lock_guard<criticalSection_t> hold(e.playersLock);
+            for (int i = 1; i <= REMOTE_PLAYERS; ++i) {
+                Aplayer* p = e.players[size_t(i)];
+                drawPlayerVertexByVertex(p->bodyModel);
+                drawPlayerVertexByVertex(p->weaponModel);
+            }
+        }
         e.swapBuffers();
         glFinish();
         return microsSince(begin);
@@ -179,10 +190,11 @@ void gameFrameAgainstBareDraw(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) gameFrame(true);  // the first states reach the players
     frames = drawn = 0;
     glDrainMicros = 0;
-    double bare = 0, game = 0, withoutPlayers = 0;
+    double bare = 0, bareWithPlayers = 0, game = 0, withoutPlayers = 0;
     for (auto _ : state) {
-        bare += bareFrame();
+        bare += bareFrame(false);
         game += gameFrame(true);
+        bareWithPlayers += bareFrame(true);
         withoutPlayers += gameFrame(false);
     }
     const double n = double(state.iterations());
@@ -190,6 +202,8 @@ void gameFrameAgainstBareDraw(benchmark::State& state) {
     state.counters["game_frame_us"] = game / n;
     state.counters["game_gl_drain_us"] = glDrainMicros / n;
     state.counters["ratio"] = game / bare;
+    state.counters["bare_with_players_us"] = bareWithPlayers / n;
+    state.counters["ratio_to_bare_with_players"] = game / bareWithPlayers;
     state.counters["no_players_us"] = withoutPlayers / n;
     state.counters["no_players_ratio"] = withoutPlayers / bare;
     state.counters["players_drawn"] = double(drawn) / n;
