@@ -8,8 +8,9 @@
 
 void Engine::frame() {
     world.setProjection(clientWidth, clientHeight);
+    // The menus clear colour and depth; the game pass only the depth (the sky or a colour clear follows).
+    // One clear: a second depth clear straight after it would change nothing.
     glClear(menuMode ? GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT : GL_DEPTH_BUFFER_BIT);
-    glClear(GL_DEPTH_BUFFER_BIT);
     updateFrameTime(*frameLimiter);
 
     // Timed jobs.
