@@ -2,6 +2,7 @@
 #include "platform/session/session_internal.h"
 
 #include <poll.h>
+#include <chrono>
 #include <unistd.h>
 
 void sessionCore_t::post(std::function<void()> job) {
@@ -38,6 +39,7 @@ void sessionCore_t::dispatchLoop() {
         if (job) {
             handBackSocket();
             job();
+            activeUntil = std::chrono::steady_clock::now() + kDispatchSpin;
         } else {
             waitForDispatchWork();
         }
@@ -50,8 +52,13 @@ void sessionCore_t::waitForDispatchWork() {
     const int sock = skipSocket ? -1 : socketToWatch();
     pollfd fds[2] = {{dispatchWakeFd, POLLIN, 0}, {sock, POLLIN, 0}};
     const int n = sock >= 0 ? 2 : 1;
+    // Right after activity the next datagram is often close behind (an answer after an
+    // acknowledgement): a short look before sleeping spares the wake-up. Idle, the thread only sleeps.
+    int r = 0;
+    while (n == 2 && (r = poll(fds, nfds_t(n), 0)) == 0 && std::chrono::steady_clock::now() < activeUntil)
+        sessionCpuRelax();
     // Bounded: a socket replaced meanwhile is found again.
-    const int r = poll(fds, nfds_t(n), skipSocket ? 1 : 100);
+    if (r == 0) r = poll(fds, nfds_t(n), skipSocket ? 1 : 100);
     if (r > 0 && (fds[0].revents & POLLIN)) {
         uint64_t v;
         (void)!read(dispatchWakeFd, &v, sizeof v);
@@ -61,7 +68,10 @@ void sessionCore_t::waitForDispatchWork() {
         dwaiting = false;
     }
     bool missed = false;
-    if (r > 0 && n == 2 && fds[1].revents != 0) missed = !serviceForDispatch();
+    if (r > 0 && n == 2 && fds[1].revents != 0) {
+        missed = !serviceForDispatch();
+        if (!missed) activeUntil = std::chrono::steady_clock::now() + kDispatchSpin;
+    }
     if (n == 2) stopWatching(missed);
     skipSocket = missed;
 }

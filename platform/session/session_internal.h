@@ -26,6 +26,10 @@ constexpr std::chrono::microseconds kSendWait{30};
 // How long the socket may go unwatched while the dispatch thread runs jobs.
 constexpr std::chrono::microseconds kUnwatchedMax{500};
 
+// How long the dispatch thread keeps looking at the socket after a datagram or a job before it
+// sleeps: about the gap between an acknowledgement and the answer behind it on a local network.
+constexpr std::chrono::microseconds kDispatchSpin{50};
+
 // A pause inside a spin (lets a sibling hardware thread run).
 inline void sessionCpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -195,6 +199,7 @@ struct sessionCore_t {
     void stopWatching(bool handBackNow);
     void handBackSocket(bool now = false);
     bool skipSocket = false;       // dispatch thread only: the I/O thread had the host at the last look
+    std::chrono::steady_clock::time_point activeUntil{};  // dispatch thread only: the spin after activity
     void waitForTurn(int sock, int waitMs);  // I/O thread, without ioLock
     // Takes what the socket holds, as the I/O thread would, when the I/O state is free; false: the
     // I/O thread holds it (and takes the datagram itself once the socket is handed back).
