@@ -2,8 +2,9 @@
 #include "platform/session/session_internal.h"
 
 #include <poll.h>
-#include <chrono>
 #include <unistd.h>
+
+#include <chrono>
 
 void sessionCore_t::post(std::function<void()> job) {
     bool waiting;

@@ -221,8 +221,9 @@ struct sessionCore_t {
 
     // ---- commands to the I/O thread
     // ioLock guards everything under "I/O thread only" below and the ENet host. The I/O thread holds it
-    // except while it waits for its socket; a send that finds it free goes out at once on the caller's
-    // thread (sendNow), else it is queued for the I/O thread (queueSend).
+    // except while it waits for its socket; meanwhile the idle dispatch thread may take it to receive
+    // (serviceForDispatch), and a send that finds it free within kSendWait goes out at once on the
+    // caller's thread (sendNow), else it is queued for the I/O thread (queueSend).
     std::mutex ioLock;
     std::mutex cm;
     std::deque<std::function<void()>> commands;

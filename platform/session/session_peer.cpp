@@ -69,6 +69,9 @@ sessionResult_t sessionPeer_t::Initialize(void* userContext, sessionHandler_t ha
         c.pendingOps.clear();
         c.dstop = false;
         c.dwaiting = false;
+        c.skipSocket = false;
+        c.givenBack = {};
+        c.activeUntil = {};
         c.ioStop = false;
         c.lossState = 0;
     }
