@@ -38,7 +38,6 @@ void sessionCore_t::dispatchLoop() {
             }
         }
         if (job) {
-            handBackSocket();
             job();
             activeUntil = std::chrono::steady_clock::now() + kDispatchSpin;
         } else {

@@ -185,19 +185,16 @@ struct sessionCore_t {
     // host is only ever serviced under ioLock.
     std::atomic<int> hostSocket{-1};
     int socketToWatch();  // marks the socket watched; -1: no socket
-    // The dispatch thread watches the socket: the I/O thread then waits without it (ioBlind), so
-    // that a datagram wakes one thread only. The dispatch thread gives the socket back when it stops
-    // waiting (stopWatching); the I/O thread finds it at its next turn, or at once when the dispatch
-    // thread's jobs have run for kUnwatchedMax (handBackSocket, between jobs) or when the I/O thread
-    // held the host as a datagram came: a quick handler costs no wake-up, and a slow one leaves the
-    // socket unwatched no longer than one of the I/O thread's waits.
+    // The dispatch thread watches the socket: the I/O thread then waits without it, so
+    // that a datagram wakes one thread only. When the dispatch thread stops waiting it arms a timer
+    // (stopWatching) that hands the socket back to the I/O thread after kUnwatchedMax, or at once
+    // when the I/O thread held the host as a datagram came; back to waiting within that time, it
+    // disarms it. A quick handler costs no wake-up, and a slow one leaves the socket unwatched no
+    // longer than kUnwatchedMax.
     std::atomic<bool> dispatchWatching{false};
-    std::atomic<bool> ioBlind{false};
-    int rewatchFd = -1;            // an eventfd: the dispatch thread gave the socket back
-    std::chrono::steady_clock::time_point givenBack{};  // dispatch thread only; zero: nothing to hand back
-    bool leaveSocketToDispatch();  // I/O thread, before it waits
+    int rewatchFd = -1;            // the timer (timerfd) that hands the socket back
+    bool handBackArmed = false;    // dispatch thread only
     void stopWatching(bool handBackNow);
-    void handBackSocket(bool now = false);
     bool skipSocket = false;       // dispatch thread only: the I/O thread had the host at the last look
     std::chrono::steady_clock::time_point activeUntil{};  // dispatch thread only: the spin after activity
     void waitForTurn(int sock, int waitMs);  // I/O thread, without ioLock

@@ -3,6 +3,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
@@ -537,36 +538,25 @@ void sessionCore_t::serviceHost() {
     }
 }
 
-bool sessionCore_t::leaveSocketToDispatch() {
-    if (!dispatchWatching.load()) return false;
-    ioBlind.store(true);
-    if (dispatchWatching.load()) return true;
-    ioBlind.store(false);
-    return false;
-}
-
+// The socket goes back to the I/O thread when the timer runs out, at once when handBackNow: a
+// dispatch thread back to watching before then disarms it (socketToWatch), and nothing wakes.
 void sessionCore_t::stopWatching(bool handBackNow) {
     dispatchWatching.store(false);
-    givenBack = std::chrono::steady_clock::now();
-    if (handBackNow) handBackSocket(true);
-}
-
-// One side stores its flag, then reads the other's (both sequentially consistent): the dispatch
-// thread that gave the socket back either sees the I/O thread blind and wakes it, or the I/O thread
-// sees the socket given back and watches it itself.
-void sessionCore_t::handBackSocket(bool now) {
-    if (givenBack == std::chrono::steady_clock::time_point{}) return;
-    if (!now && std::chrono::steady_clock::now() - givenBack < kUnwatchedMax) return;
-    givenBack = {};
-    if (ioBlind.load()) {
-        uint64_t one = 1;
-        (void)!write(rewatchFd, &one, sizeof one);
-    }
+    itimerspec t{};
+    t.it_value.tv_nsec = handBackNow ? 1 : long(std::chrono::nanoseconds(kUnwatchedMax).count());
+    timerfd_settime(rewatchFd, 0, &t, nullptr);
+    handBackArmed = true;
 }
 
 int sessionCore_t::socketToWatch() {
     const int sock = hostSocket.load();
-    if (sock >= 0) dispatchWatching = true;
+    if (sock < 0) return sock;
+    dispatchWatching = true;
+    if (handBackArmed) {
+        const itimerspec off{};
+        timerfd_settime(rewatchFd, 0, &off, nullptr);
+        handBackArmed = false;
+    }
     return sock;
 }
 
@@ -590,10 +580,9 @@ void sessionCore_t::waitForTurn(int sock, int waitMs) {
     const int64_t end = sessionNowMs() + waitMs;
     for (;;) {
         pollfd fds[3] = {{wakeFd, POLLIN, 0}, {rewatchFd, POLLIN, 0}, {sock, POLLIN, 0}};
-        const bool blind = sock < 0 || leaveSocketToDispatch();
+        const bool blind = sock < 0 || dispatchWatching.load();
         const int left = int(std::max<int64_t>(0, end - sessionNowMs()));
         const int r = poll(fds, blind ? 2 : 3, left);
-        ioBlind = false;
         uint64_t v;
         if (fds[1].revents & POLLIN) (void)!read(rewatchFd, &v, sizeof v);
         if (fds[0].revents & POLLIN) {

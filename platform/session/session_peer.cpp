@@ -2,6 +2,7 @@
 #include "platform/session/session_internal.h"
 
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -33,7 +34,7 @@ sessionResult_t sessionCore_t::onIo(std::function<sessionResult_t()> job) {
 
 sessionCore_t::sessionCore_t()
     : dispatchWakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
-      rewatchFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      rewatchFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
       wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 sessionCore_t::~sessionCore_t() {
@@ -70,7 +71,7 @@ sessionResult_t sessionPeer_t::Initialize(void* userContext, sessionHandler_t ha
         c.dstop = false;
         c.dwaiting = false;
         c.skipSocket = false;
-        c.givenBack = {};
+        c.handBackArmed = true;  // a timer left from a previous session is disarmed at the first watch
         c.activeUntil = {};
         c.ioStop = false;
         c.lossState = 0;
