@@ -1,12 +1,25 @@
 // session_dispatch.cpp - the one thread that runs the message handler, and the messages it delivers.
 #include "platform/session/session_internal.h"
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+
 void sessionCore_t::post(std::function<void()> job) {
+    bool waiting;
     {
         std::lock_guard<std::mutex> lock(dm);
         dqueue.push_back(std::move(job));
+        waiting = dwaiting;
+        dwaiting = false;
     }
-    dcv.notify_one();
+    if (waiting) wakeDispatch();
+}
+
+void sessionCore_t::wakeDispatch() {
+    uint64_t one = 1;
+    if (dispatchWakeFd >= 0) (void)!write(dispatchWakeFd, &one, sizeof one);
 }
 
 void sessionCore_t::dispatchLoop() {
@@ -14,14 +27,53 @@ void sessionCore_t::dispatchLoop() {
     for (;;) {
         std::function<void()> job;
         {
-            std::unique_lock<std::mutex> lock(dm);
-            dcv.wait(lock, [&] { return dstop || !dqueue.empty(); });
-            if (dqueue.empty()) break;  // stopped and drained
-            job = std::move(dqueue.front());
-            dqueue.pop_front();
+            std::lock_guard<std::mutex> lock(dm);
+            if (!dqueue.empty()) {
+                job = std::move(dqueue.front());
+                dqueue.pop_front();
+            } else if (dstop) {
+                break;  // stopped and drained
+            } else {
+                dwaiting = true;
+            }
         }
-        job();
+        if (job) {
+            job();
+            activeUntil = std::chrono::steady_clock::now() + kDispatchSpin;
+        } else {
+            waitForDispatchWork();
+        }
     }
+}
+
+void sessionCore_t::waitForDispatchWork() {
+    // After the I/O thread was found holding the host, it has the socket for a moment: the wait is
+    // short and for posts only, so that the two threads do not chase the same datagram.
+    const int sock = skipSocket ? -1 : socketToWatch();
+    pollfd fds[2] = {{dispatchWakeFd, POLLIN, 0}, {sock, POLLIN, 0}};
+    const int n = sock >= 0 ? 2 : 1;
+    // Right after activity the next datagram is often close behind (an answer after an
+    // acknowledgement): a short look before sleeping spares the wake-up. Idle, the thread only sleeps.
+    int r = 0;
+    while (n == 2 && (r = poll(fds, nfds_t(n), 0)) == 0 && std::chrono::steady_clock::now() < activeUntil)
+        sessionCpuRelax();
+    // Bounded: a socket replaced meanwhile is found again.
+    if (r == 0) r = poll(fds, nfds_t(n), skipSocket ? 1 : 100);
+    if (r > 0 && (fds[0].revents & POLLIN)) {
+        uint64_t v;
+        (void)!read(dispatchWakeFd, &v, sizeof v);
+    }
+    {
+        std::lock_guard<std::mutex> lock(dm);
+        dwaiting = false;
+    }
+    bool missed = false;
+    if (r > 0 && n == 2 && fds[1].revents != 0) {
+        missed = !serviceForDispatch();
+        if (!missed) activeUntil = std::chrono::steady_clock::now() + kDispatchSpin;
+    }
+    if (n == 2) stopWatching(missed);
+    skipSocket = missed;
 }
 
 sessionResult_t sessionCore_t::callHandler(uint32_t msgId, void* msg) {
@@ -82,6 +134,7 @@ std::function<void()> sessionCore_t::receiveJob(uint32_t sender, std::vector<uin
 
 sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, std::vector<uint8_t> payload, bool unsequenced) {
     const size_t bytes = payload.size();
+    bool waiting;
     {
         std::lock_guard<std::mutex> lock(dm);
         sessionQueued_t& q = queuedBy[sender];
@@ -103,8 +156,10 @@ sessionQueueVerdict_t sessionCore_t::postReceive(uint32_t sender, std::vector<ui
             }
             job();
         });
+        waiting = dwaiting;
+        dwaiting = false;
     }
-    dcv.notify_one();
+    if (waiting) wakeDispatch();
     return QUEUED;
 }
 

@@ -7,7 +7,7 @@
 #include <enet/enet.h>
 
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <map>
@@ -19,6 +19,25 @@
 // Monotonic milliseconds of the transport's own timers (never the game's injectable clock:
 // ENet keeps real time, so must its deadlines).
 int64_t sessionNowMs();
+
+// How long a send waits for the I/O thread to end its turn before it is queued for it instead.
+constexpr std::chrono::microseconds kSendWait{30};
+
+// How long the socket may go unwatched while the dispatch thread runs jobs.
+constexpr std::chrono::microseconds kUnwatchedMax{500};
+
+// How long the dispatch thread keeps looking at the socket after a datagram or a job before it
+// sleeps: about the gap between an acknowledgement and the answer behind it on a local network.
+constexpr std::chrono::microseconds kDispatchSpin{50};
+
+// A pause inside a spin (lets a sibling hardware thread run).
+inline void sessionCpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
 
 // Player ids: random, non-zero, never handed out twice by this process nor equal to one it has seen.
 uint32_t sessionAllocateId();
@@ -143,15 +162,45 @@ struct sessionCore_t {
     uint32_t nextHandle = 1;
 
     // ---- dispatch thread
+    // dm guards the queue, its bounds by sender, dstop and dwaiting. Every received record joins the
+    // queue while its receiver holds ioLock, so records leave ENet and reach the handler in one order
+    // whichever thread took them from the socket.
     std::mutex dm;
-    std::condition_variable dcv;
     std::deque<std::function<void()>> dqueue;
     std::map<uint32_t, sessionQueued_t> queuedBy;  // received records waiting, by sender
     bool dstop = false;
+    bool dwaiting = false;                    // the dispatch thread waits: a post must wake it
+    int dispatchWakeFd = -1;                  // an eventfd that wakes the dispatch thread
     std::thread dispatcher;
     std::atomic<std::thread::id> dispatchId{};
     void post(std::function<void()> job);
     void dispatchLoop();
+    void wakeDispatch();
+    // The idle dispatch thread waits for a post and for the ENet socket together; a datagram that
+    // finds the I/O state free is received on the dispatch thread (serviceForDispatch), so that its
+    // records reach the handler without a hand-off between threads.
+    void waitForDispatchWork();
+    // The ENet host's socket as the I/O thread left it at the end of its last turn (-1: none). A
+    // socket replaced during a turn may be watched a moment longer: the wait is bounded, and the
+    // host is only ever serviced under ioLock.
+    std::atomic<int> hostSocket{-1};
+    int socketToWatch();  // marks the socket watched; -1: no socket
+    // The dispatch thread watches the socket: the I/O thread then waits without it, so
+    // that a datagram wakes one thread only. When the dispatch thread stops waiting it arms a timer
+    // (stopWatching) that hands the socket back to the I/O thread after kUnwatchedMax, or at once
+    // when the I/O thread held the host as a datagram came; back to waiting within that time, it
+    // disarms it. A quick handler costs no wake-up, and a slow one leaves the socket unwatched no
+    // longer than kUnwatchedMax.
+    std::atomic<bool> dispatchWatching{false};
+    int rewatchFd = -1;            // the timer (timerfd) that hands the socket back
+    bool handBackArmed = false;    // dispatch thread only
+    void stopWatching(bool handBackNow);
+    bool skipSocket = false;       // dispatch thread only: the I/O thread had the host at the last look
+    std::chrono::steady_clock::time_point activeUntil{};  // dispatch thread only: the spin after activity
+    void waitForTurn(int sock, int waitMs);  // I/O thread, without ioLock
+    // Takes what the socket holds, as the I/O thread would, when the I/O state is free; false: the
+    // I/O thread holds it (and takes the datagram itself once the socket is handed back).
+    bool serviceForDispatch();
     sessionResult_t callHandler(uint32_t msgId, void* msg);
 
     // Messages, posted in the order the handler must see them.
@@ -169,8 +218,9 @@ struct sessionCore_t {
 
     // ---- commands to the I/O thread
     // ioLock guards everything under "I/O thread only" below and the ENet host. The I/O thread holds it
-    // except while it waits for its socket; a send that finds it free goes out at once on the caller's
-    // thread (sendNow), else it is queued for the I/O thread (queueSend).
+    // except while it waits for its socket; meanwhile the idle dispatch thread may take it to receive
+    // (serviceForDispatch), and a send that finds it free within kSendWait goes out at once on the
+    // caller's thread (sendNow), else it is queued for the I/O thread (queueSend).
     std::mutex ioLock;
     std::mutex cm;
     std::deque<std::function<void()>> commands;

@@ -3,10 +3,12 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 
@@ -82,7 +84,13 @@ void sessionCore_t::queueSend(sessionSend_t send) {
 // their order whichever way each one takes.
 bool sessionCore_t::sendNow(sessionSend_t& send) {
     std::unique_lock<std::mutex> io(ioLock, std::try_to_lock);
-    if (!io.owns_lock() || !ioRunning) return false;
+    // The I/O thread's turns are short: one is waited out rather than handed a queued send.
+    for (auto until = std::chrono::steady_clock::now() + kSendWait; !io.owns_lock();) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        sessionCpuRelax();
+        io.try_lock();
+    }
+    if (!ioRunning) return false;
     {
         std::lock_guard<std::mutex> lock(cm);
         if (!commands.empty() || !sends[0].empty() || !sends[1].empty() || !sends[2].empty()) return false;
@@ -530,6 +538,62 @@ void sessionCore_t::serviceHost() {
     }
 }
 
+// The socket goes back to the I/O thread when the timer runs out, at once when handBackNow: a
+// dispatch thread back to watching before then disarms it (socketToWatch), and nothing wakes.
+void sessionCore_t::stopWatching(bool handBackNow) {
+    dispatchWatching.store(false);
+    itimerspec t{};
+    t.it_value.tv_nsec = handBackNow ? 1 : long(std::chrono::nanoseconds(kUnwatchedMax).count());
+    timerfd_settime(rewatchFd, 0, &t, nullptr);
+    handBackArmed = true;
+}
+
+int sessionCore_t::socketToWatch() {
+    const int sock = hostSocket.load();
+    if (sock < 0) return sock;
+    dispatchWatching = true;
+    if (handBackArmed) {
+        const itimerspec off{};
+        timerfd_settime(rewatchFd, 0, &off, nullptr);
+        handBackArmed = false;
+    }
+    return sock;
+}
+
+// Only while the I/O thread waits for its socket: what it was in the middle of is never overtaken,
+// and records received here join the dispatch queue behind every record received before them.
+bool sessionCore_t::serviceForDispatch() {
+    std::unique_lock<std::mutex> io(ioLock, std::try_to_lock);
+    if (!io.owns_lock()) return false;
+    if (!ioRunning || !host) return true;
+    ioCore = this;
+    serviceHost();
+    if (host) enet_host_flush(host);
+    ioCore = nullptr;
+    return true;
+}
+
+// Until a command, a send, a datagram the dispatch thread does not watch for, or the turn's time.
+// A datagram that the watching dispatch thread takes, and that thread giving the socket back, need
+// no turn: the I/O thread only waits again, with or without the socket.
+void sessionCore_t::waitForTurn(int sock, int waitMs) {
+    const int64_t end = sessionNowMs() + waitMs;
+    for (;;) {
+        pollfd fds[3] = {{wakeFd, POLLIN, 0}, {rewatchFd, POLLIN, 0}, {sock, POLLIN, 0}};
+        const bool blind = sock < 0 || dispatchWatching.load();
+        const int left = int(std::max<int64_t>(0, end - sessionNowMs()));
+        const int r = poll(fds, blind ? 2 : 3, left);
+        uint64_t v;
+        if (fds[1].revents & POLLIN) (void)!read(rewatchFd, &v, sizeof v);
+        if (fds[0].revents & POLLIN) {
+            (void)!read(wakeFd, &v, sizeof v);
+            return;
+        }
+        if (r <= 0 || sessionNowMs() >= end) return;
+        if (!blind && fds[2].revents != 0 && !dispatchWatching.load()) return;
+    }
+}
+
 void sessionCore_t::ioLoop() {
     ioCore = this;
     std::unique_lock<std::mutex> io(ioLock);
@@ -540,19 +604,14 @@ void sessionCore_t::ioLoop() {
         runTimers();
         if (ioStop) break;
         if (host) enet_host_flush(host);
-        pollfd fds[2];
-        int n = 0;
-        fds[n++] = {wakeFd, POLLIN, 0};
-        if (host) fds[n++] = {host->socket, POLLIN, 0};
-        const int waitMs = host ? 5 : 50;
+        const int sock = host ? int(host->socket) : -1;
+        hostSocket = sock;
         io.unlock();  // senders may use the host meanwhile
-        if (poll(fds, n, waitMs) > 0 && (fds[0].revents & POLLIN)) {
-            uint64_t v;
-            (void)!read(wakeFd, &v, sizeof v);
-        }
+        waitForTurn(sock, host ? 5 : 50);
         io.lock();
     }
     ioRunning = false;
+    hostSocket = -1;
     if (host) {
         enet_host_destroy(host);
         host = nullptr;

@@ -2,6 +2,7 @@
 #include "platform/session/session_internal.h"
 
 #include <sys/eventfd.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,10 +32,15 @@ sessionResult_t sessionCore_t::onIo(std::function<sessionResult_t()> job) {
     return result.get();
 }
 
-sessionCore_t::sessionCore_t() : wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+sessionCore_t::sessionCore_t()
+    : dispatchWakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      rewatchFd(timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC)),
+      wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 sessionCore_t::~sessionCore_t() {
     if (wakeFd >= 0) ::close(wakeFd);
+    if (dispatchWakeFd >= 0) ::close(dispatchWakeFd);
+    if (rewatchFd >= 0) ::close(rewatchFd);
 }
 
 sessionPeer_t::sessionPeer_t() : core(std::make_shared<sessionCore_t>()) {}
@@ -50,7 +56,7 @@ sessionResult_t sessionPeer_t::Initialize(void* userContext, sessionHandler_t ha
     {
         std::lock_guard<std::mutex> lock(c.m);
         if (c.initialized) return SESSION_E_ALREADY_INITIALIZED;
-        if (c.wakeFd < 0) return SESSION_E_GENERIC;
+        if (c.wakeFd < 0 || c.dispatchWakeFd < 0 || c.rewatchFd < 0) return SESSION_E_GENERIC;
         c.initialized = true;
         c.closing = false;
         c.tuning = tuning;
@@ -63,6 +69,10 @@ sessionResult_t sessionPeer_t::Initialize(void* userContext, sessionHandler_t ha
         c.rttMs.clear();
         c.pendingOps.clear();
         c.dstop = false;
+        c.dwaiting = false;
+        c.skipSocket = false;
+        c.handBackArmed = true;  // a timer left from a previous session is disarmed at the first watch
+        c.activeUntil = {};
         c.ioStop = false;
         c.lossState = 0;
     }
@@ -292,7 +302,7 @@ sessionResult_t sessionPeer_t::Close(uint32_t flags) {
         std::lock_guard<std::mutex> lock(c->dm);
         c->dstop = true;
     }
-    c->dcv.notify_one();
+    c->wakeDispatch();
     c->dispatcher.join();
     c->dispatchId.store(std::thread::id());
     {

@@ -226,13 +226,8 @@ TEST_F(sessionOfThree, closeDestroysEveryPlayerAndStopsTheHandler) {
 
 // The round trip of every remote player is known; the local player has none.
 TEST(sessionLifecycle, connectionInfoGivesTheRoundTrip) {
-    uint16_t port = freeUdpPort();
     testPeer_t host("hote"), joiner("joueur");
-    ASSERT_EQ(host.start(), SESSION_OK);
-    ASSERT_EQ(joiner.start(), SESSION_OK);
-    ASSERT_EQ(host.host(port), SESSION_OK);
-    ASSERT_EQ(joiner.join(port), SESSION_OK);
-    ASSERT_TRUE(host.waitPlayers(2));
+    ASSERT_TRUE(twoPlayerSession(host, joiner));
     sessionConnectionInfo_t info;
     info.size = sizeof info;
     EXPECT_EQ(host.peer.GetConnectionInfo(joiner.localId, &info, 0), SESSION_OK);

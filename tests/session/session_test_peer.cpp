@@ -263,3 +263,9 @@ sessionResult_t testPeer_t::handle(uint32_t msgId, void* msg) {
     cv.notify_all();
     return answer;
 }
+
+bool twoPlayerSession(testPeer_t& host, testPeer_t& joiner) {
+    const uint16_t port = freeUdpPort();
+    return host.start() == SESSION_OK && joiner.start() == SESSION_OK && host.host(port) == SESSION_OK &&
+           joiner.join(port) == SESSION_OK && host.waitPlayers(2) && joiner.waitPlayers(2);
+}

@@ -83,3 +83,7 @@ private:
     sessionTuning_t tuning;
     std::vector<char> replyBuffer;
 };
+
+// Starts both peers on a fresh port, the first hosting and the second joining it; true once each
+// sees both players.
+bool twoPlayerSession(testPeer_t& host, testPeer_t& joiner);

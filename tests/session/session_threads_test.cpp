@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -120,6 +122,61 @@ TEST(sessionThreads, sendsFromManyThreadsWhileHandlersSend) {
         std::lock_guard<std::mutex> lock(p->mu);
         EXPECT_TRUE(p->faults.empty()) << p->name << ": " << (p->faults.empty() ? "" : p->faults.front());
     }
+}
+
+// One sender's guaranteed records reach the handler in the order sent, whichever of the layer's
+// threads takes each from the socket: bursts come while the receiving dispatch thread is idle (it
+// takes the first records itself) and while its handler is busy with an earlier one (the I/O thread
+// takes them meanwhile), and the two meet at every burst's edges.
+TEST(sessionThreads, guaranteedRecordsKeepTheirOrderWhileTheHandlerIsIdleOrBusy) {
+    testPeer_t sender("sender"), receiver("receiver");
+    ASSERT_TRUE(twoPlayerSession(receiver, sender));
+
+    // A handler that works for a while on the first few records of every other burst, as a game's
+    // receiver does when it waits for a lock the frame holds.
+    std::atomic<uint32_t> busyFrom{UINT32_MAX};
+    std::atomic<int> busyMicros{0};
+    receiver.before = [&](uint32_t id, void* msg) {
+        if (id != SESSION_MSG_RECEIVE) return;
+        auto* m = static_cast<sessionMsgReceive_t*>(msg);
+        uint32_t seq = 0;
+        if (m->size == 6) std::memcpy(&seq, m->data + 2, 4);
+        if (seq - busyFrom.load() < 4) std::this_thread::sleep_for(std::chrono::microseconds(busyMicros.load()));
+    };
+    const uint32_t senderId = sender.localId;
+    auto received = [&] {
+        size_t n = 0;
+        for (auto& m : receiver.log) n += m.msgId == SESSION_MSG_RECEIVE && m.player == senderId;
+        return n;
+    };
+
+    const uint32_t total = 3000;
+    uint32_t seq = 0;
+    for (uint32_t burst = 0; seq < total; ++burst) {
+        const uint32_t size = std::min<uint32_t>(total - seq, 1 + (burst * 7) % 64);
+        busyFrom = burst % 2 ? seq : UINT32_MAX;
+        busyMicros = 200 + int(burst % 5) * 300;
+        for (uint32_t i = 0; i < size; ++i, ++seq) {
+            auto rec = tagged(kPing, 0, seq);
+            ASSERT_EQ(sender.peer.SendTo(SESSION_ID_ALL_PLAYERS, rec.data(), 6, 0, nullptr, nullptr,
+                                         SESSION_SEND_GUARANTEED | SESSION_SEND_NOLOOPBACK),
+                      SESSION_PENDING);
+        }
+        // The receiver goes idle between bursts.
+        ASSERT_TRUE(receiver.waitFor([&] { return received() == seq; }, 60000)) << "burst " << burst;
+    }
+    uint32_t next = 0, outOfOrder = 0;
+    for (auto& d : receiver.from(senderId)) {
+        uint32_t got = UINT32_MAX;
+        if (d.size() == 6) std::memcpy(&got, d.data() + 2, 4);
+        if (got != next) ++outOfOrder;
+        next = got + 1;
+    }
+    EXPECT_EQ(outOfOrder, 0u);
+    ASSERT_EQ(sender.close(), SESSION_OK);
+    ASSERT_EQ(receiver.close(), SESSION_OK);
+    std::lock_guard<std::mutex> lock(receiver.mu);
+    EXPECT_TRUE(receiver.faults.empty()) << (receiver.faults.empty() ? "" : receiver.faults.front());
 }
 
 }  // namespace
