@@ -18,11 +18,10 @@ TEST_F(PlayedLanGame, AFlagIsTakenCarriedHomeAndScoredOnBvCtf) {
     // each joiner a TERRO while the TERRO are fewer, counting the joiner itself as GIGN.
     game_t& runner = *t.host;
     ASSERT_LT(lastSpawn(runner.log()).x, 0) << runner.log();
-    size_t from[3] = {};
-    const int tries = takeAndScore(t, runner, true, from);
-    std::cout << "flag run: " << (tries ? "scored at try " + std::to_string(tries) : std::string("never scored"))
-              << std::endl;
-    ASSERT_GT(tries, 0) << runner.log();
+    const runResult_t run = takeAndScore(t, runner, true);
+    std::cout << "flag run:\n" << run.tries << std::flush;  // how many tries it takes, run after run
+    ASSERT_GT(run.scoredAt, 0) << runner.log();
+    const size_t (&from)[3] = run.from;
     for (int k = 0; k < 3; ++k) {
         game_t& g = *t.all[k];
         // Every program: the take, then the score, then the new round and a spawn in it.

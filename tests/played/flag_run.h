@@ -42,18 +42,16 @@ class walker_t {
 public:
     walker_t(game_t& g, const spawn_t& s) : g(g), yaw(s.yaw), spawn{s.x, s.y} {}
 
-    // The view turned so that the forward key walks along `heading` (degrees from the map's x axis).
-    bool head(double heading) {
-        const int pixels = int(std::lround(angleBetween(yaw, walkYaw(heading)) / YAW_PER_PIXEL));
-        if (pixels == 0) return true;
-        if (!turnPixels(g, pixels, 0)) return false;
-        yaw += pixels * YAW_PER_PIXEL;
-        return true;
-    }
-    // Forward held along `heading` for `seconds`, inside a hold of `first` (crouch, jump) when given.
+    // Along `heading` (degrees from the map's x axis) for `seconds`, inside a hold of `first` (crouch,
+    // jump) when given: forward, or backward with the view turned the other way, whichever turns it
+    // less (fewer pointer steps, less time).
     bool walk(double heading, double seconds, int first = 0) {
-        if (!head(heading)) return false;
-        g.hold(KEY_FORWARD, seconds, first);
+        const double ahead = angleBetween(yaw, walkYaw(heading)), behind = angleBetween(yaw, walkYaw(heading + 180));
+        const bool back = std::fabs(behind) < std::fabs(ahead);
+        const int pixels = int(std::lround((back ? behind : ahead) / YAW_PER_PIXEL));
+        if (pixels != 0 && !turnPixels(g, pixels, 0)) return false;
+        yaw += pixels * YAW_PER_PIXEL;
+        g.hold(back ? KEY_BACK : KEY_FORWARD, seconds, first);
         return true;
     }
 
@@ -97,31 +95,60 @@ inline std::string scoredLines(const game_t& runner) {
     return "chat GIGN " + nameOf(runner) + "\nchat MARQUE pour les GIGN\n";
 }
 
+// How a run went: the try that scored (0 when none did), what each try came to, and where the scoring
+// try started in each program's log.
+struct runResult_t {
+    int scoredAt = 0;
+    std::string tries;
+    size_t from[3] = {};
+};
+
 // The GIGN player `runner` takes the TERRO flag and scores with it: the first try from its last spawn
 // when `unmoved` (it has neither moved nor turned since), the others from a fresh spawn (its suicide
 // key, then fire until it spawns). Its own log shows the take and the score, as the sender's own game
-// events come back to it. Returns the try that scored, 0 when none did; `from` is where the scoring try
-// started in each log.
-inline int takeAndScore(trio_t& t, game_t& runner, bool unmoved, size_t (&from)[3], int tries = 3) {
+// events come back to it.
+inline runResult_t takeAndScore(trio_t& t, game_t& runner, bool unmoved, int tries = 3) {
+    runResult_t r;
     for (int i = 1; i <= tries; ++i) {
-        for (int k = 0; k < 3; ++k) from[k] = t.all[k] ? t.all[k]->log().size() : 0;
+        for (int k = 0; k < 3; ++k) r.from[k] = t.all[k] ? t.all[k]->log().size() : 0;
         const size_t before = runner.log().size();
         spawn_t s = lastSpawn(runner.log());
         if (i > 1 || !unmoved) {
             tap(runner, KEY_SUICIDE);
             s = respawnByFire(runner, before);
         }
-        if (!s.ok || s.x >= 0) return 0;
+        r.tries += "try " + std::to_string(i) + ": ";
+        if (!s.ok || s.x >= 0) {
+            r.tries += s.ok ? "a TERRO spawn\n" : "no spawn\n";
+            break;
+        }
         walker_t w(runner, s);
         const auto shown = [&](const std::string& lines) {
             return runner.waitFor([&] { return runner.log().find(lines, before) != std::string::npos; }, 5000);
         };
-        if (!w.toTheFlag()) return 0;
-        if (!shown(takenLines(runner))) continue;
-        if (!w.toTheBase()) return 0;
-        if (shown(scoredLines(runner))) return i;
+        // A walk stops only when the view does not turn (the game never took the pointer back).
+        if (!w.toTheFlag()) {
+            r.tries += "the view did not turn\n";
+            break;
+        }
+        // Lines that do not show end the try, with a picture of where the runner stands.
+        const auto missed = [&](const std::string& lines, const std::string& what, const std::string& picture) {
+            if (shown(lines)) return false;
+            r.tries += what + "\n";
+            runner.screenshot(picture + "-" + std::to_string(i));
+            return true;
+        };
+        if (missed(takenLines(runner), "not taken", "flag-missed")) continue;
+        if (!w.toTheBase()) {
+            r.tries += "taken; the view did not turn\n";
+            break;
+        }
+        if (missed(scoredLines(runner), "taken, not scored", "base-missed")) continue;
+        r.tries += "scored\n";
+        r.scoredAt = i;
+        break;
     }
-    return 0;
+    return r;
 }
 
 }  // namespace flagRun
