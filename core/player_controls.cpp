@@ -222,6 +222,9 @@ lookChange_t mouseLook(Engine& e) {
     const float dx = float(e.mouseX - e.halfWidth), dy = float(e.mouseY - e.halfHeight);
     look.yaw = dx * e.mouseScale;
     look.pitch = dy * (e.mouseScale / 1.6f) * float(e.mouseYSign);
+    // Only a pointer seen away from the centre is put back: put back anyway, a move that reached the
+    // window after this frame read its messages would be undone before any frame saw it.
+    if (dx == 0 && dy == 0) return look;
     e.warpPointer(e.halfWidth, e.halfHeight);
     e.mouseX = e.halfWidth;  // the pointer is back at the centre: the next frame counts new motion only
     e.mouseY = e.halfHeight;

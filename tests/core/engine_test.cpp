@@ -8,12 +8,15 @@
 #include <memory>
 #include <string>
 
+#include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/exceptions.h"
 #include "core/frame_limiter.h"
 #include "core/startup.h"
 #include "platform/quit_signals.h"
 #include "platform/window_messages.h"
+#include "program_process.h"
+#include "wait_until.h"
 
 TEST(Engine, DefaultsAfterConstruction) {
     auto made = std::make_unique<Engine>();  // megabytes of models: not on the stack
@@ -150,4 +153,39 @@ TEST_F(EngineWindow, QuitSignalEndsTheLoopWithTheQuitState) {
     clearQuitSignal();
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+}
+
+// A pointer move that reaches the window after a frame has read its messages turns the view on the
+// next frame: a frame puts the pointer back at the centre only once it has seen it away (put back
+// anyway, the move would be undone before any frame saw it).
+TEST_F(EngineWindow, APointerMoveAfterTheFramesMessagesTurnsTheNextFrame) {
+    auto* me = new Aplayer;
+    me->isLocal = me->ready = true;
+    me->dead = false;
+    me->dpnid = 1;
+    e.players.push_back(me);
+    e.playerCount.store(1);
+    e.localIndex = 0;
+    e.localDpnid = 1;
+    e.mouseScale = 0.1f;
+    const auto pumpUntil = [&](const std::function<bool()>& done) {
+        return waitUntil([&] {
+            while (e.dispatchNextMessage()) {
+            }
+            return done();
+        }, 10000, 10);
+    };
+    e.warpPointer(e.halfWidth, e.halfHeight);
+    ASSERT_TRUE(pumpUntil([&] { return e.pointerInside() && e.mouseX == e.halfWidth && e.mouseY == e.halfHeight; }))
+        << e.mouseX << "," << e.mouseY;
+    e.handlePlayerControls();
+    runCommand("xdotool mousemove_relative -- 40 0");
+    e.handlePlayerControls();  // its messages were read before the move
+    EXPECT_EQ(e.viewKick.z, 0);
+    EXPECT_TRUE(pumpUntil([&] { return e.mouseX == e.halfWidth + 40; })) << e.mouseX;
+    e.handlePlayerControls();
+    EXPECT_NEAR(e.viewKick.z, 40 * 0.1f, 1e-4);
+    e.players.clear();
+    e.playerCount.store(0);
+    delete me;
 }

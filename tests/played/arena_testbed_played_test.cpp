@@ -23,12 +23,6 @@ TEST_F(PlayedLanGame, FreeForAllOnBvArenaIsPlayedByThree) {
     quitAll(t);
 }
 
-// The yaw (degrees) that walks from `from` toward (x, y): the movement heads 6.3 degrees off the yaw,
-// the other way round from the map's angles.
-double walkYawToward(const spawn_t& from, double x, double y) {
-    return -(std::atan2(y - from.y, x - from.x) + 0.1104) * 180.0 / M_PI;
-}
-
 // On bv_testbed the ladder stands at x 1100..1164, y 868..900, from the floor to a landing 216 high.
 // A player fresh from its spawn walks to the foot of the ladder, then into it, and up (forward held
 // with the view level climbs).

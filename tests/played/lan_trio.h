@@ -213,6 +213,17 @@ inline void scoreboard(game_t& g) {
     runCommand("xdotool keyup " + std::to_string(KEY_SCOREBOARD));
 }
 
+// From the LAN screen by its back button to the home screen, whose quit button ends the program with
+// status 0.
+inline void quitFromLanScreen(game_t& g) {
+    g.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 1100") > g.log().rfind("screen 990"); })) << g.log();
+    g.clickButton(BACK_X, BACK_Y);
+    ASSERT_TRUE(g.program->waitForExit(60000)) << g.log();
+    ASSERT_TRUE(WIFEXITED(g.program->status)) << g.program->status;
+    EXPECT_EQ(WEXITSTATUS(g.program->status), 0) << g.log();
+}
+
 // Out of the game by Escape and the screens' back buttons to the home screen, whose quit button ends
 // the program with status 0.
 inline void quitByMenus(game_t& g) {
@@ -224,12 +235,7 @@ inline void quitByMenus(game_t& g) {
         g.clickButton(BACK_X, BACK_Y);
         return g.waitFor(onLan, 5000);
     })) << g.log();
-    g.clickButton(BACK_X, BACK_Y);
-    ASSERT_TRUE(g.waitFor([&] { return g.log().rfind("screen 1100") > g.log().rfind("screen 990"); })) << g.log();
-    g.clickButton(BACK_X, BACK_Y);
-    ASSERT_TRUE(g.program->waitForExit(60000)) << g.log();
-    ASSERT_TRUE(WIFEXITED(g.program->status)) << g.program->status;
-    EXPECT_EQ(WEXITSTATUS(g.program->status), 0) << g.log();
+    quitFromLanScreen(g);
 }
 
 inline void expectCleanLog(game_t& g) {

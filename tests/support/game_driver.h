@@ -164,6 +164,13 @@ inline double yawToward(const spawn_t& from, double tx, double ty) {
     const double offset = std::atan2(30.0, 285.0);
     return -(heading + offset) * 180.0 / M_PI;
 }
+// The yaw (degrees) that walks along `heading` (degrees from the map's x axis toward its y axis): the
+// movement heads along the view's yaw less 80 radians, counted from the y axis the other way round.
+inline double walkYaw(double heading) { return std::remainder(90 + 80 * 180 / M_PI - heading, 360.0); }
+// The yaw (degrees) that walks from `from` toward (x, y).
+inline double walkYawToward(const spawn_t& from, double x, double y) {
+    return walkYaw(std::atan2(y - from.y, x - from.x) * 180 / M_PI);
+}
 inline double angleBetween(double from, double to) {
     double d = std::fmod(to - from, 360.0);
     if (d > 180) d -= 360;
