@@ -169,14 +169,14 @@ inline bool takeCategory(game_t& g, int key, const std::string& weapon = "") {
 // its throw: the first ahead, the second back, the third to a side, away from the other two.
 inline double offHeading(const game_t& g) {
     const std::string name = nameOf(g);
-    return name == "bid" ? 180 : name == "bil" ? -90 : 0;
+    return name == "bid" ? 180 : name == "bil" ? 90 : 0;
 }
 
 // The three share a spawn: a player walks off its own way, and turns back to its spawn's yaw.
 inline void walkOff(game_t& g) {
     const double off = offHeading(g);
     EXPECT_TRUE(turnDegrees(g, off)) << g.name;
-    hold(g, KEY_FORWARD, 1.0);
+    hold(g, KEY_FORWARD, 0.6);
     EXPECT_TRUE(turnDegrees(g, -off)) << g.name;
 }
 
