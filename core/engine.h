@@ -217,6 +217,9 @@ public:
     vec3_t savedStepDirection;        // horizontal unit direction of the last step climbed
     vec3_t deathEye;
     vec3_t firstPersonEye, lookPoint;  // this frame's eye and the point it looks at
+    // The local player's posture as last written to cerr.txt, and the highest z reached since.
+    int reportedPosture = -1;
+    float postureTop = 0;
 
     // The local player's step, firing, shot ray and hit scan.
     Aplayer* localPlayer() const;  // players[localIndex], or null when there is none (under playersLock)
@@ -229,6 +232,7 @@ public:
     void stepLocalPlayer();
     void stepDeadLocalPlayer();
     void stepLocalPlayerOnFoot();
+    void reportPosture(const Aplayer& me);  // a "move" line in cerr.txt when the posture changes
     void fireLocalShot();  // the local shot, then the local firing flag cleared
     void applyExplosions();  // this frame's explosions on every ready player (in the player pass)
     void playFootsteps();

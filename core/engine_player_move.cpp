@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/aplayer.h"
+#include "core/diagnostics.h"
 #include "core/engine.h"
 #include "core/sound_loading.h"
 #include "core/spawns.h"
@@ -231,4 +232,19 @@ void Engine::stepLocalPlayerOnFoot() {
 
     cameraOutside = cameraOutside || world.leafAt(eye) <= 0;
     if (!cameraOutside) lastInsideTick = tickCount();
+    reportPosture(*me);
+}
+
+// "move <posture> x y z top" each time the posture changes: where the player stands, runs, is in the
+// air, crouches or holds a ladder from now on, and the highest z it reached in the posture before.
+void Engine::reportPosture(const Aplayer& me) {
+    static const char* const names[] = {"stand", "run", "air", "crouch", "ladder"};
+    const int posture = onLadder ? 4 : crouched ? 3 : !me.onGround ? 2 : me.running ? 1 : 0;
+    if (posture != reportedPosture) {
+        diagnostic("move %s %.1f %.1f %.1f %.1f\n", names[posture], me.position.x, me.position.y, me.position.z,
+                   std::max(postureTop, me.position.z));
+        reportedPosture = posture;
+        postureTop = me.position.z;
+    }
+    postureTop = std::max(postureTop, me.position.z);
 }

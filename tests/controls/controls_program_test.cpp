@@ -13,6 +13,7 @@
 #include "menu_driver.h"
 #include "netgame/loopback_game.h"
 #include "private_display.h"
+#include "view_picture.h"
 
 namespace {
 
@@ -54,35 +55,14 @@ std::string lastLine(game_t& g, const std::string& prefix) {
 }
 
 // The world part of the view: above the weapon and the head-up display, right of the text boxes.
-std::vector<uint32_t> worldView(game_t& g) {
-    std::vector<uint32_t> picture, view;
-    readWindowPicture(g.window, WIDTH, HEIGHT, picture);
-    for (int y = 0; y < 280 && !picture.empty(); ++y)
-        for (int x = 140; x < WIDTH; ++x) view.push_back(picture[size_t(y * WIDTH + x)]);
-    return view;
-}
-
-// Pixels whose colour differs by more than a little in one channel at least.
-size_t differingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    if (a.size() != b.size() || a.empty()) return std::max(a.size(), b.size());
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16}) {
-            const int ca = int(a[i] >> shift & 255), cb = int(b[i] >> shift & 255);
-            if (std::abs(ca - cb) > 12) {
-                ++n;
-                break;
-            }
-        }
-    return n;
-}
+windowPicture_t worldView(game_t& g) { return readWindowRegion(g.window, WIDTH, HEIGHT, 140, 0, WIDTH - 140, 280); }
 
 // The view once it has stopped changing (nothing moves it without input).
-std::vector<uint32_t> stillView(game_t& g) {
-    std::vector<uint32_t> last = worldView(g), now;
+windowPicture_t stillView(game_t& g) {
+    windowPicture_t last = worldView(g), now;
     g.waitFor([&] {
         now = worldView(g);
-        const bool still = differingPixels(now, last) * 500 < now.size();
+        const bool still = differingShare(now, last) < 0.002;
         last = now;
         return still;
     });
@@ -90,8 +70,8 @@ std::vector<uint32_t> stillView(game_t& g) {
 }
 
 // A twentieth of the view at least differs from `before`.
-bool viewChangedFrom(game_t& g, const std::vector<uint32_t>& before, int timeoutMs = 60000) {
-    return g.waitFor([&] { return differingPixels(worldView(g), before) * 20 >= before.size(); }, timeoutMs);
+bool viewChangedFrom(game_t& g, const windowPicture_t& before, int timeoutMs = 60000) {
+    return g.waitFor([&] { return differingShare(worldView(g), before) >= 0.05; }, timeoutMs);
 }
 
 bool pointerAt(int x, int y) {
@@ -157,7 +137,7 @@ TEST_F(ControlsProgram, ForwardKeyMovesMouseTurnsAndWheelAndCategoryKeyChangeThe
 
     // The view turns with the pointer's motion (300 pixels, 36 degrees, four times) and the pointer goes
     // back to the window's centre each time.
-    const std::vector<uint32_t> facing = stillView(bob);
+    const windowPicture_t facing = stillView(bob);
     bob.screenshot("facing");
     turnRight(bob, 4);
     if (HasFatalFailure()) return;
@@ -170,7 +150,7 @@ TEST_F(ControlsProgram, ForwardKeyMovesMouseTurnsAndWheelAndCategoryKeyChangeThe
     for (int heading = 0; heading < 4 && !moved; ++heading) {
         if (heading > 0) turnRight(bob, 3, 250);
         if (HasFatalFailure()) return;
-        const std::vector<uint32_t> standing = stillView(bob);
+        const windowPicture_t standing = stillView(bob);
         holdKey(bob, KEY_Z, 1.5);
         moved = viewChangedFrom(bob, standing, heading < 3 ? 20000 : 60000);
     }

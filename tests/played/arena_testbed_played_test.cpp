@@ -1,6 +1,6 @@
 // arena_testbed_played_test.cpp - free-for-all on bv_arena and a game on bv_testbed between three
 // programs, played through X: each player moves, changes weapon, throws, chats; the testbed's host also
-// climbs its ladder. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
+// climbs its ladder onto the landing. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
 #include "lan_trio.h"
 
 namespace {
@@ -17,34 +17,55 @@ TEST_F(PlayedLanGame, FreeForAllOnBvArenaIsPlayedByThree) {
     startTrio(t, "bv_arena", 0);
     if (HasFatalFailure()) return;
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
+    for (game_t* g : t.all) throwGrenade(*g);
     chatAccented(t, *t.second);
     radioCall(*t.host, nullptr);
     scoreboard(*t.first);
     quitAll(t);
 }
 
-// On bv_testbed the ladder stands at x 1100..1164, y 868..900, from the floor to a landing 216 high.
-// A player fresh from its spawn walks to the foot of the ladder, then into it, and up (forward held
-// with the view level climbs).
+// On bv_testbed the ladder stands at x 1100..1164, y 868..900, from the floor to a landing 216 high
+// (x 1000..1300, y 900..1024) with open space under it; a player holds the ladder within 30 units of
+// it. Forward climbs at the sine of the view's pitch (45 degrees at least) and drifts on at its cosine:
+// from a level view the drift carries the player under the landing and off the ladder, while with the
+// view fully up (75 degrees) a climb from the ladder's near side rises along the landing's front edge
+// and steps onto it. The player walks from where it stands, facing its spawn's way, to a spot short
+// of the ladder, faces it, looks up and holds forward: it ends standing on the landing.
 void climbLadder(game_t& g) {
+    using namespace postureLines;
     const spawn_t s = lastSpawn(g.log());
-    ASSERT_TRUE(s.ok);
-    constexpr double footX = 1132, footY = 850, speed = 200;  // a pistol's run, units a second
+    const place_t here = currentPlace(g.log());
+    ASSERT_TRUE(s.ok && here.ok);
+    constexpr double footX = 1132, footY = 815, speed = 200;  // a pistol's run, units a second
+    const spawn_t from = {here.x, here.y, here.z, 0, 0, true};
     ASSERT_TRUE(levelView(g));
-    ASSERT_TRUE(turnDegrees(g, angleBetween(s.yaw, walkYawToward(s, footX, footY))));
-    hold(g, KEY_FORWARD, std::hypot(footX - s.x, footY - s.y) / speed);
-    ASSERT_TRUE(turnDegrees(g, angleBetween(walkYawToward(s, footX, footY), walkYawToward({footX, footY}, footX, 900))));
+    ASSERT_TRUE(turnDegrees(g, angleBetween(s.yaw, walkYawToward(from, footX, footY))));
+    size_t mark = g.log().size();
+    hold(g, KEY_FORWARD, std::hypot(footX - here.x, footY - here.y) / speed);
+    const place_t foot = waitStanding(g, mark);
+    ASSERT_TRUE(foot.ok) << g.log().substr(mark);
+    const spawn_t at = {foot.x, foot.y, foot.z, 0, 0, true};
+    ASSERT_TRUE(turnDegrees(g, angleBetween(walkYawToward(from, footX, footY), walkYawToward(at, foot.x, 900))));
+    ASSERT_TRUE(turnPixels(g, 0, -int(std::lround(2.5 * PITCH_LIMIT / PITCH_PER_PIXEL))));  // fully up
+    mark = g.log().size();
     hold(g, KEY_FORWARD, 2.5);
+    const place_t top = waitStanding(g, mark);
     g.screenshot("ladder");
-    hold(g, KEY_BACK, 1.0);
+    ASSERT_TRUE(top.ok) << g.log().substr(mark);
+    EXPECT_NE(postureAfter(g.log(), mark, "ladder").posture, "") << g.log().substr(mark);
+    EXPECT_GE(top.z, 240) << "from " << foot.x << "," << foot.y << " the climb ended at " << top.x << "," << top.y
+                          << "," << top.z << "\n" << g.log().substr(mark);
+    EXPECT_TRUE(top.x > 1000 && top.x < 1300 && top.y > 880 && top.y < 1024) << top.x << "," << top.y;
+    EXPECT_TRUE(levelView(g));
 }
 
 TEST_F(PlayedLanGame, BvTestbedIsPlayedByThreeAndItsLadderClimbed) {
     trio_t t;
     startTrio(t, "bv_testbed", 0);
     if (HasFatalFailure()) return;
-    climbLadder(*t.host);  // where it spawned, not turned since
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
+    climbLadder(*t.host);  // facing its spawn's way
+    for (game_t* g : t.all) throwGrenade(*g);
     chatAccented(t, *t.host);
     radioCall(*t.second, nullptr);
     scoreboard(*t.host);

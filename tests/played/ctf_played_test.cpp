@@ -34,6 +34,7 @@ TEST_F(PlayedLanGame, CaptureTheFlagOnBvCtfIsPlayedByThreeAndSurvivesTheHostLeav
     ASSERT_TRUE(a && b);
 
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
+    for (game_t* g : t.all) throwGrenade(*g);
     chatAccented(t, *t.first);
     radioCall(*a, b);
     scoreboard(*t.second);

@@ -1,6 +1,7 @@
 // lan_trio.h - three programs on 127.0.0.1 in one LAN game, made through the real menus: "bob" hosts
 // (the map and the mode chosen on the create screen), "bid" and then "bil" type the address, find the
-// session and join; all three start playing. Then the in-game steps every map's test shares.
+// session and join; all three start playing. Then the in-game steps every map's test shares, each
+// checked by what it does: the program's lines, or its window's pixels.
 #pragma once
 
 #include <dirent.h>
@@ -13,7 +14,9 @@
 #include "game_driver.h"
 #include "loopback_port.h"
 #include "netgame/loopback_game.h"
+#include "posture_lines.h"
 #include "private_display.h"
+#include "view_outcomes.h"
 
 namespace lanTrio {
 
@@ -162,22 +165,56 @@ inline bool takeCategory(game_t& g, int key, const std::string& weapon = "") {
     });
 }
 
-// A player's round of the controls: walks, strafes, jumps, crouches, changes weapon by the category
-// keys (the feed names each), takes the grenade and throws it.
-inline void moveAndChangeWeapons(game_t& g) {
+// The turn (degrees from its spawn's yaw) a player walks off by before its round of the controls and
+// its throw: the first ahead, the second back, the third to a side, away from the other two.
+inline double offHeading(const game_t& g) {
+    const std::string name = nameOf(g);
+    return name == "bid" ? 180 : name == "bil" ? 90 : 0;
+}
+
+// The three share a spawn: a player walks off its own way, and turns back to its spawn's yaw.
+inline void walkOff(game_t& g) {
+    const double off = offHeading(g);
+    EXPECT_TRUE(turnDegrees(g, off)) << g.name;
     hold(g, KEY_FORWARD, 0.6);
-    hold(g, KEY_BACK, 0.4);
-    hold(g, KEY_LEFT, 0.3);
-    hold(g, KEY_RIGHT, 0.3);
-    tap(g, KEY_JUMP);
+    EXPECT_TRUE(turnDegrees(g, -off)) << g.name;
+}
+
+// A player's round of the controls, each checked by its outcome, away from the others (who would stop a
+// walk back): walks forward and back and strafes left and right (each walk ends that far away, across
+// the forward one for the strafe, and the walk back heads home), jumps in place, crouches, runs and
+// jumps, walks crouched, changes weapon by the category keys (the feed names each).
+inline void moveAndChangeWeapons(game_t& g) {
+    walkOff(g);
+    const postureLines::way_t ahead = postureLines::expectWalkThereAndBack(g, KEY_FORWARD, KEY_BACK, 0.5, 35);
+    const postureLines::way_t side = postureLines::expectWalkThereAndBack(g, KEY_LEFT, KEY_RIGHT, 0.4, 25);
+    const double lengths = std::hypot(ahead.dx, ahead.dy) * std::hypot(side.dx, side.dy);
+    if (lengths > 0) {
+        EXPECT_LT(std::fabs(ahead.dx * side.dx + ahead.dy * side.dy) / lengths, 0.5) << g.name << ": the strafe went "
+            << side.dx << "," << side.dy << ", the walk " << ahead.dx << "," << ahead.dy;
+    }
+    postureLines::expectJumpInPlace(g);
+    postureLines::expectCrouchLowers(g);
     holdTwo(g, KEY_FORWARD, KEY_JUMP, 0.3);
     holdTwo(g, KEY_CROUCH, KEY_FORWARD, 0.6);
     const size_t before = g.log().size();
     EXPECT_TRUE(takeCategory(g, KEY_2)) << g.log().substr(before);
+    EXPECT_TRUE(takeCategory(g, KEY_1)) << g.log().substr(before);
+}
+
+// The player takes the grenade and throws it its own way (its count on the head-up display drops),
+// after walking off further: no grenade should pass near another player (which sets it off at once, by
+// its thrower) or burst among them. The blast may still hurt or kill: the throws come after the other
+// steps that need the players alive.
+inline void throwGrenade(game_t& g) {
+    const size_t before = g.log().size();
+    const double off = offHeading(g);
+    EXPECT_TRUE(turnDegrees(g, off)) << g.name;
+    hold(g, KEY_FORWARD, 1.0);
     EXPECT_TRUE(takeCategory(g, KEY_EXPLOSIVES, "grenade")) << g.log().substr(before);
     turnDegrees(g, 0, -3);
-    fire(g);
-    g.screenshot("grenade");
+    viewOutcomes::expectThrowTakesOneFromTheCount(g);
+    EXPECT_TRUE(turnDegrees(g, -off)) << g.name;
     EXPECT_TRUE(takeCategory(g, KEY_1)) << g.log().substr(before);
 }
 
@@ -205,13 +242,8 @@ inline void radioCall(game_t& g, game_t* teamMate) {
     }
 }
 
-// The scoreboard drawn while F2 is held: a picture of it.
-inline void scoreboard(game_t& g) {
-    runCommand("xdotool windowfocus --sync " + g.window);
-    runCommand("xdotool keydown " + std::to_string(KEY_SCOREBOARD) + " sleep 0.6");
-    g.screenshot("scoreboard");
-    runCommand("xdotool keyup " + std::to_string(KEY_SCOREBOARD));
-}
+// The scoreboard shown by its key (a picture of it).
+inline void scoreboard(game_t& g) { viewOutcomes::expectScoreboardShown(g); }
 
 // From the LAN screen by its back button to the home screen, whose quit button ends the program with
 // status 0.

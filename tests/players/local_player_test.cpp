@@ -2,7 +2,12 @@
 // floor, the 15-unit step, the fall from the ledge, the ladder, turning and firing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -91,6 +96,28 @@ TEST_F(LocalPlayerOnTestbed, StandsOnTheFloorPressedDownTenUnitsAFrame) {
     EXPECT_FALSE(e->cameraOutside);
     EXPECT_EQ(e->moveCamera.position.z, at().z);
     EXPECT_EQ(e->worldCamera.position.x, e->firstPersonEye.x);
+}
+
+TEST_F(LocalPlayerOnTestbed, WritesAMoveLineAtEachPostureChangeWithTheHighestZBefore) {
+    place({100, 900, STAND_Z});
+    std::ostringstream lines;
+    std::streambuf* saved = std::cerr.rdbuf(lines.rdbuf());
+    e->reportedPosture = -1;
+    for (int i = 0; i < 20; ++i) frame();  // standing: one line
+    // A jump, as the controls start it.
+    e->jumpSpeed = 264;
+    e->fallStart = int(uint32_t(nowMs()));
+    e->onGround = false;
+    for (int i = 0; i < 80; ++i) frame();
+    std::cerr.rdbuf(saved);
+    const std::string text = lines.str();
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    EXPECT_EQ(text.find("move stand 100.0 900.0 30.1"), 0u) << text;
+    const size_t air = text.find("\nmove air 100.0 900.0 "), landed = text.find("\nmove stand 100.0 900.0 30.1 ");
+    ASSERT_NE(air, std::string::npos) << text;
+    ASSERT_GT(landed, air) << text;
+    // The top of the jump: about 264 squared over twice 784 above the floor's stand (frame by frame).
+    EXPECT_NEAR(std::atof(text.c_str() + landed + 29), STAND_Z + 264.0 * 264.0 / (2 * 784), 3.0) << text;
 }
 
 TEST_F(LocalPlayerOnTestbed, ClimbsTheFifteenUnitStep) {

@@ -82,9 +82,19 @@ inline bool turnPixels(game_t& g, int dx, int dy) {
         int x = 0, y = 0;
         return pointerAt(x, y) && x == cx && y == cy;
     };
-    // The pointer enters the window first: the game warps it back only while it is inside.
-    runCommand("xdotool mousemove " + std::to_string(cx) + " " + std::to_string(cy));
-    if (!g.waitFor(atCentre, 30000)) return false;
+    // The pointer enters the window first: the game warps it back only while it holds the pointer, which
+    // a pointer moved in may not give it. A pixel right and a pixel left (no turn in all), each put back,
+    // show that it does; else the pointer leaves the windows and comes in again.
+    const auto nudged = [&](int dx) {
+        runCommand("xdotool mousemove " + std::to_string(cx + dx) + " " + std::to_string(cy));
+        return g.waitFor(atCentre, 2000);
+    };
+    if (!g.waitFor([&] {
+            if (nudged(1) && nudged(-1)) return true;
+            runCommand("xdotool mousemove 1270 1014");  // below the windows' right end
+            return false;
+        }, 30000))
+        return false;
     constexpr int STEP = 200;
     while (dx != 0 || dy != 0) {
         const int sx = std::max(-STEP, std::min(STEP, dx)), sy = std::max(-STEP, std::min(STEP, dy));
@@ -214,12 +224,13 @@ inline bool shootUntil(game_t& shooter, const spawn_t& me, const spawn_t& target
 }
 
 // Every line of a program's cerr.txt starts with one of the words the program writes on purpose:
-// the screen, status and session traces, the map loads, the text boxes' lines, the spawns, the frame
+// the screen, status and session traces, the map loads, the text boxes' lines, the spawns, the local
+// player's postures, the frame
 // count at the end, the sequence-group count of each studio model loaded. Returns the lines that do not (empty when the log is clean).
 inline std::vector<std::string> unexpectedLines(const std::string& log) {
     static const std::set<std::string> words = {"screen", "status", "session", "map",    "menus",
                                                 "chat",   "centre", "feed",    "spawn",  "weapon",
-                                                "outfit", "frames:", "m_pstudiohdr->numseqgroups"};
+                                                "outfit", "move",   "frames:", "m_pstudiohdr->numseqgroups"};
     std::vector<std::string> out;
     std::istringstream in(log);
     std::string line;
