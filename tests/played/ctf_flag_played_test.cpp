@@ -38,7 +38,6 @@ TEST_F(PlayedLanGame, AFlagIsTakenCarriedHomeAndScoredOnBvCtf) {
         ASSERT_NE(round, std::string::npos) << g.log().substr(from[k]);
         EXPECT_TRUE(waitSpawn(g, round).ok) << g.log().substr(round);
     }
-    scoreboard(*t.second);
 
     for (game_t* g : t.all) quitByMenus(*g);
     for (game_t* g : t.all) expectCleanLog(*g);
