@@ -52,6 +52,9 @@ void World::drawFaces(const vec3_t& light, bool lightOn) {
         glEnable(GL_COLOR_MATERIAL);
     }
     glDisable(GL_BLEND);
+    // The faces run clockwise seen from their front, so the anticlockwise ones are culled; a studio model
+    // drawn since the last frame leaves back-face culling on, which would hide every face looking at us.
+    glCullFace(GL_FRONT);
 
     // Faces outside the frustum give no pixel: both passes leave them, and the second pass binds
     // only the lightmaps of faces the first one drew.
@@ -113,6 +116,7 @@ void World::drawFace(const mapFace_t& face) {
 
 void World::drawBrushEntities() {
     if (!bsp) return;
+    glCullFace(GL_FRONT);  // wound as the map's faces are
     for (const brushEntity_t& entity : blendedBrushEntities) {
         if (entity.model <= 0) continue;
         const bspModel_t& m = bsp->models[size_t(entity.model)];

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "core/aplayer.h"
 #include "core/engine.h"
 #include "core/exceptions.h"
 #include "core/frame_limiter.h"
@@ -56,6 +57,25 @@ protected:
         e->playerCount.store(0);
         e->cameraOutside = false;
         e->frameLimiter->msPerFrame = 0;  // frames run unlimited
+    }
+    // A local player alone in a game, alive and holding the first weapon; leavePlayingAlone deletes it.
+    Aplayer* playAlone() {
+        Aplayer* me = new Aplayer;
+        me->isLocal = true;
+        me->ready = true;
+        me->dead = false;
+        me->selectWeapon(0, e->weaponModels);
+        e->players = {me};
+        e->playerCount.store(1);
+        e->localIndex = 0;
+        e->screenState.store(51);
+        e->menuMode = false;
+        return me;
+    }
+    void leavePlayingAlone(Aplayer* me) {
+        e->players.clear();
+        delete me;
+        e->playerCount.store(0);
     }
     static constexpr int width = 320, height = 240;
     static inline Engine* made = nullptr;

@@ -25,15 +25,7 @@ protected:
 
 TEST_F(FirstPersonWeapon, DrawnInFirstPersonAndHiddenWhenZoomedDeadDrivingOrInThirdPerson) {
     ASSERT_TRUE(e->weaponModels[28].loaded()) << "the USP's first-person model";
-    Aplayer* me = new Aplayer;
-    me->isLocal = true;
-    me->ready = true;
-    me->selectWeapon(0, e->weaponModels);
-    e->players = {me};
-    e->playerCount.store(1);
-    e->localIndex = 0;
-    e->screenState.store(51);
-    e->menuMode = false;
+    Aplayer* me = playAlone();
     struct row_t {
         const char* what;
         bool dead, thirdPerson, zoom, driving, drawn;
@@ -62,9 +54,7 @@ TEST_F(FirstPersonWeapon, DrawnInFirstPersonAndHiddenWhenZoomedDeadDrivingOrInTh
     }
     zoomed = false;
     e->thirdPersonView = false;
-    e->players.clear();
-    delete me;
-    e->playerCount.store(0);
+    leavePlayingAlone(me);
 }
 
 }  // namespace
