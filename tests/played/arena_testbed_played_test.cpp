@@ -1,6 +1,7 @@
 // arena_testbed_played_test.cpp - free-for-all on bv_arena and a game on bv_testbed between three
-// programs, played through X: each player moves, changes weapon, throws, chats; the testbed's host also
-// climbs its ladder. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
+// programs, played through X: each player kills the next and is killed (every feed shows it) and spawns
+// again, moves, changes weapon, throws, chats; the testbed's host also climbs its ladder.
+// Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
 #include "lan_trio.h"
 
 namespace {
@@ -16,6 +17,7 @@ TEST_F(PlayedLanGame, FreeForAllOnBvArenaIsPlayedByThree) {
     trio_t t;
     startTrio(t, "bv_arena", 0);
     if (HasFatalFailure()) return;
+    killInTurn(t, "bv_arena");
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
     chatAccented(t, *t.second);
     radioCall(*t.host, nullptr);
@@ -49,6 +51,7 @@ TEST_F(PlayedLanGame, BvTestbedIsPlayedByThreeAndItsLadderClimbed) {
     trio_t t;
     startTrio(t, "bv_testbed", 0);
     if (HasFatalFailure()) return;
+    killInTurn(t, "bv_testbed");
     climbLadder(*t.host);  // where it spawned, not turned since
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
     chatAccented(t, *t.host);
