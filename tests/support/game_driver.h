@@ -205,8 +205,9 @@ inline bool shootUntil(game_t& shooter, const spawn_t& me, const spawn_t& target
         runCommand("sleep 0.6");
         fire(shooter);
         --shotsLeft;
-        // The kill comes back from the target's machine.
-        if (shooter.waitFor(killed, 1500)) return true;
+        // The kill comes back from the target's machine; the next shot waits for it, or it would go
+        // on through the fallen body.
+        if (shooter.waitFor(killed, 3000)) return true;
     }
     return shooter.waitFor(killed, 10000);
 }
@@ -222,7 +223,7 @@ inline const std::vector<mapBoxes::box_t>& solidBoxes(const std::string& map) {
 constexpr double EYE_HEIGHT = 32;
 
 // What keeps a shot from `from` at `to` off the target: nothing (""), the map in between, the two too
-// close together, or a third player at the shooter's side or on the line, before or behind the target.
+// close together, or a third player at the shooter's side, on the line or at the target's side.
 inline std::string shotBlocker(const std::string& map, const spawn_t& from, const spawn_t& to,
                                const std::vector<spawn_t>& others) {
     const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
@@ -233,9 +234,9 @@ inline std::string shotBlocker(const std::string& map, const spawn_t& from, cons
         // The other's place along the line from the shooter (0 to length) and its distance from it.
         const double along = ((o.x - from.x) * dx + (o.y - from.y) * dy) / length;
         const double aside = std::fabs((o.x - from.x) * dy - (o.y - from.y) * dx) / length;
-        // Beside the shooter, on the way, or behind the target, where a shot that misses or comes after
-        // the kill goes on to.
-        if (along > -60 && aside < 60) return "another player in the way";
+        // Beside the shooter, on the way or beside the target. Further behind the target is clear: the
+        // shooter waits for each shot's outcome, so no shot goes through a body that has fallen.
+        if (along > -60 && along < length + 60 && aside < 60) return "another player in the way";
     }
     return "";
 }
