@@ -122,21 +122,24 @@ inline void startTrio(trio_t& t, const std::string& map, int modeClicks, bool te
 inline std::string nameOf(const game_t& g) { return g.name.substr(0, g.name.find('-')); }
 
 // `shooter` kills `target`: the shooter stands where it spawned last and has not turned since, the
-// target stands where it spawned last. Until the shot is clear the target (or the third player, when it
-// is the one in the way) spawns again. The kill shows in every feed, and the target spawns again.
+// target stands where it spawned last. Until the shot is clear the target (or, in turn with it, the
+// third player when that one is in the way) spawns again. The kill shows in every feed, and the target
+// spawns again.
 inline void killAndRespawn(trio_t& t, const std::string& map, game_t& shooter, game_t& target) {
     const spawn_t from = lastSpawn(shooter.log());
     spawn_t at = lastSpawn(target.log());
     ASSERT_TRUE(from.ok && at.ok);
     std::string blocker;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 12; ++i) {
         std::vector<spawn_t> others;
         game_t* third = nullptr;
         for (game_t* g : t.all)
             if (g && g != &shooter && g != &target) others.push_back(lastSpawn(g->log())), third = g;
         blocker = shotBlocker(map, from, at, others);
         if (blocker.empty()) break;
-        if (blocker == "another player in the way") {
+        // The third player and the target take turns when the third is in the way: on a line of spawn
+        // points the third may keep landing between the two.
+        if (blocker == "another player in the way" && i % 2 == 0) {
             ASSERT_TRUE(spawnAgain(*third).ok) << third->log();
         } else {
             at = spawnAgain(target);
