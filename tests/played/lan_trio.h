@@ -123,24 +123,28 @@ inline std::string nameOf(const game_t& g) { return g.name.substr(0, g.name.find
 
 // `shooter` kills `target`: the shooter stands where it spawned last and has not turned since, the
 // target stands where it spawned last. Until the shot is clear the target (or, in turn with it, the
-// third player when that one is in the way) spawns again. The kill shows in every feed, and the target
+// third player and the shooter when the third is in the way) spawns again. The kill shows in every feed, and the target
 // spawns again.
 inline void killAndRespawn(trio_t& t, const std::string& map, game_t& shooter, game_t& target) {
-    const spawn_t from = lastSpawn(shooter.log());
+    spawn_t from = lastSpawn(shooter.log());
     spawn_t at = lastSpawn(target.log());
     ASSERT_TRUE(from.ok && at.ok);
     std::string blocker;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 15; ++i) {
         std::vector<spawn_t> others;
         game_t* third = nullptr;
         for (game_t* g : t.all)
             if (g && g != &shooter && g != &target) others.push_back(lastSpawn(g->log())), third = g;
         blocker = shotBlocker(map, from, at, others);
         if (blocker.empty()) break;
-        // The third player and the target take turns when the third is in the way: on a line of spawn
-        // points the third may keep landing between the two.
-        if (blocker == "another player in the way" && i % 2 == 0) {
+        // The third player, the target and the shooter take turns while the third is in the way: on a
+        // line of spawn points the third may keep landing between the two, and two programs that draw
+        // as many spawns draw the same ones. The shooter's new spawn line gives its view again.
+        if (blocker == "another player in the way" && i % 3 == 0) {
             ASSERT_TRUE(spawnAgain(*third).ok) << third->log();
+        } else if (blocker == "another player in the way" && i % 3 == 2) {
+            from = spawnAgain(shooter);
+            ASSERT_TRUE(from.ok) << shooter.log();
         } else {
             at = spawnAgain(target);
             ASSERT_TRUE(at.ok) << target.log();
