@@ -130,13 +130,13 @@ inline void killAndRespawn(trio_t& t, const std::string& map, game_t& shooter, g
     spawn_t at = lastSpawn(target.log());
     ASSERT_TRUE(from.ok && at.ok);
     std::string blocker;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0;; ++i) {
         std::vector<spawn_t> others;
         game_t* third = nullptr;
         for (game_t* g : t.all)
             if (g && g != &shooter && g != &target) others.push_back(lastSpawn(g->log())), third = g;
         blocker = shotBlocker(map, from, at, others);
-        if (blocker.empty()) break;
+        if (blocker.empty() || i == 20) break;
         // The third player, the target and the shooter take turns while the third is in the way: on a
         // line of spawn points the third may keep landing between the two, and two programs that draw
         // as many spawns draw the same ones. The shooter's new spawn line gives its view again.
