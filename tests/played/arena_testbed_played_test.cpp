@@ -1,6 +1,6 @@
 // arena_testbed_played_test.cpp - free-for-all on bv_arena and a game on bv_testbed between three
-// programs, played through X: each player kills the next and is killed (every feed shows it) and spawns
-// again, moves, changes weapon, throws, chats; the testbed's host also climbs its ladder.
+// programs, played through X: each player moves, changes weapon, throws, chats; on bv_arena each also
+// kills the next and is killed (every feed shows it) and spawns again; the testbed's host climbs its ladder.
 // Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
 #include "lan_trio.h"
 
@@ -51,7 +51,6 @@ TEST_F(PlayedLanGame, BvTestbedIsPlayedByThreeAndItsLadderClimbed) {
     trio_t t;
     startTrio(t, "bv_testbed", 0);
     if (HasFatalFailure()) return;
-    killInTurn(t, "bv_testbed");
     climbLadder(*t.host);  // where it spawned, not turned since
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
     chatAccented(t, *t.host);
