@@ -117,3 +117,19 @@ void GLWindow::warpPointer(int x, int y) {
 }
 
 bool GLWindow::pointerInside() const { return !window || window->pointerInside(); }
+
+bool GLWindow::pointerPosition(int& x, int& y) const {
+    if (window) return window->pointerPosition(x, y);
+    x = mouseX;
+    y = mouseY;
+    return true;
+}
+
+void GLWindow::movePointerBy(int dx, int dy) {
+    if (window) {
+        window->movePointerBy(dx, dy);
+        return;
+    }
+    mouseX += dx;
+    mouseY += dy;
+}

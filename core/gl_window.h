@@ -33,6 +33,13 @@ public:
     void warpPointer(int x, int y);
     // Whether the pointer is over the window (always, with no window open).
     bool pointerInside() const;
+    // Where the pointer is now in client coordinates: asked of the display, so that a move whose
+    // message has not been dispatched yet counts; mouseX and mouseY with no window open. False when
+    // the pointer is outside the window (its leaving may not have been dispatched yet either).
+    bool pointerPosition(int& x, int& y) const;
+    // Moves the pointer by (dx, dy) from where it stands when the display takes the request: a move
+    // made meanwhile is kept (mouseX and mouseY move with no window open).
+    void movePointerBy(int dx, int dy);
 
     // Input and size state, written by handleMessage between frames, read by the frame.
     int clientWidth = 0;

@@ -219,13 +219,15 @@ lookChange_t mouseLook(Engine& e) {
     lookChange_t look;
     // A pointer over another window is left where it is: the view turns only with the pointer here.
     if (e.chatInputOpen || e.suicidePending || !e.pointerInside()) return look;
-    const float dx = float(e.mouseX - e.halfWidth), dy = float(e.mouseY - e.halfHeight);
+    // The pointer as it stands, not as the last motion message left it, and brought back by the move
+    // read: a move made since the messages were read, or since the pointer was read, is kept for the
+    // next frame (a warp to the centre would drop it).
+    int x = 0, y = 0;
+    if (!e.pointerPosition(x, y)) return look;
+    const float dx = float(x - e.halfWidth), dy = float(y - e.halfHeight);
     look.yaw = dx * e.mouseScale;
     look.pitch = dy * (e.mouseScale / 1.6f) * float(e.mouseYSign);
-    // Only a pointer seen away from the centre is put back: put back anyway, a move that reached the
-    // window after this frame read its messages would be undone before any frame saw it.
-    if (dx == 0 && dy == 0) return look;
-    e.warpPointer(e.halfWidth, e.halfHeight);
+    if (x != e.halfWidth || y != e.halfHeight) e.movePointerBy(e.halfWidth - x, e.halfHeight - y);
     e.mouseX = e.halfWidth;  // the pointer is back at the centre: the next frame counts new motion only
     e.mouseY = e.halfHeight;
     return look;

@@ -2,6 +2,7 @@
 #include "platform/gl_window_sdl.h"
 
 #include <SDL2/SDL.h>
+#include <SDL2/SDL_syswm.h>
 
 #include <atomic>
 
@@ -169,3 +170,51 @@ void sdlGlWindow_t::warpPointer(int x, int y) {
 }
 
 bool sdlGlWindow_t::pointerInside() const { return window && SDL_GetMouseFocus() == window; }
+
+namespace {
+// The X display and window under an SDL window, when SDL runs on X.
+bool x11Window(SDL_Window* window, Display*& display, Window& xwindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    display = info.info.x11.display;
+    xwindow = info.info.x11.window;
+    return true;
+}
+}  // namespace
+
+bool sdlGlWindow_t::pointerPosition(int& x, int& y) const {
+    if (!window) return false;
+    // SDL's own pointer state, global or not, is what the last events it read said: on X the display
+    // itself is asked.
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (x11Window(window, display, xwindow)) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0;
+        unsigned mask = 0;
+        if (!XQueryPointer(display, xwindow, &root, &child, &rootX, &rootY, &x, &y, &mask)) return false;
+    } else {
+        int gx = 0, gy = 0, wx = 0, wy = 0;
+        SDL_GetGlobalMouseState(&gx, &gy);
+        SDL_GetWindowPosition(window, &wx, &wy);
+        x = gx - wx;
+        y = gy - wy;
+    }
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return x >= 0 && y >= 0 && x < w && y < h;
+}
+
+void sdlGlWindow_t::movePointerBy(int dx, int dy) {
+    if (!window) return;
+    Display* display = nullptr;
+    Window xwindow = 0;
+    if (x11Window(window, display, xwindow)) {
+        XWarpPointer(display, None, None, 0, 0, 0, 0, dx, dy);
+        XFlush(display);
+        return;
+    }
+    int x = 0, y = 0;
+    if (pointerPosition(x, y)) SDL_WarpMouseInWindow(window, x + dx, y + dy);
+}

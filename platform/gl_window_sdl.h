@@ -39,6 +39,13 @@ public:
     // Moves the pointer to client coordinates (x, y).
     void warpPointer(int x, int y);
     bool pointerInside() const;  // the pointer is over this window
+    // Where the pointer is now, in client coordinates, asked of the display rather than taken from the
+    // last motion message (a move whose message is still on its way counts); false with no window or
+    // with the pointer outside the client area.
+    bool pointerPosition(int& x, int& y) const;
+    // Moves the pointer by (dx, dy) from wherever it stands when the display gets the request, so that a
+    // move made since pointerPosition is kept.
+    void movePointerBy(int dx, int dy);
 
 private:
     void pump();

@@ -119,6 +119,40 @@ TEST_F(RealWindow, WarpedPointerIsReportedInClientPixels) {
         << window.mouseX << "," << window.mouseY;
 }
 
+// The controls turn the view by the pointer's distance from the centre and then warp it back: a move
+// made after the messages were read must still count, or the warp drops it.
+TEST_F(RealWindow, PointerPositionCountsAMoveWhoseMessageIsNotDispatchedYet) {
+    // The window's corner on the screen, once the window can be found.
+    std::string geometry;
+    const int64_t end = nowMs() + 60000;
+    while (geometry.find("X=") == std::string::npos && nowMs() < end) {
+        while (window.dispatchNextMessage()) {
+        }
+        geometry = run("xdotool search --name '^BRENNAVOLT$' getwindowgeometry --shell 2>/dev/null");
+    }
+    const size_t gx = geometry.find("X="), gy = geometry.find("Y=");
+    ASSERT_TRUE(gx != std::string::npos && gy != std::string::npos) << geometry;
+    const int left = std::atoi(geometry.c_str() + gx + 2), top = std::atoi(geometry.c_str() + gy + 2);
+    const auto moveTo = [&](int x, int y) {
+        return "xdotool mousemove " + std::to_string(left + x) + " " + std::to_string(top + y);
+    };
+    ASSERT_TRUE(sendUntil(window, moveTo(160, 120), [&] { return window.mouseX == 160 && window.mouseY == 120; }));
+    // The pointer moves on the server; its message waits, not dispatched.
+    const std::string there = "X=" + std::to_string(left + 200) + "\nY=" + std::to_string(top + 150) + "\n";
+    ASSERT_EQ(std::system(moveTo(200, 150).c_str()), 0);
+    while (run("xdotool getmouselocation --shell").find(there) == std::string::npos && nowMs() < end) sleepMs(10);
+    int x = 0, y = 0;
+    window.pointerPosition(x, y);
+    EXPECT_EQ(x, 200);
+    EXPECT_EQ(y, 150);
+    EXPECT_EQ(window.mouseX, 160) << "the move's message is not dispatched yet";
+    // Over another window: no position, whether or not the leaving has been dispatched.
+    ASSERT_EQ(std::system(moveTo(400, 150).c_str()), 0);
+    const std::string outside = "X=" + std::to_string(left + 400) + "\n";
+    while (run("xdotool getmouselocation --shell").find(outside) == std::string::npos && nowMs() < end) sleepMs(10);
+    EXPECT_FALSE(window.pointerPosition(x, y)) << x << "," << y;
+}
+
 TEST_F(RealWindow, UserMessagesPostedFromThreadsAllArrive) {
     constexpr int threads = 4, each = 25;
     std::vector<std::thread> posters;

@@ -35,37 +35,24 @@ std::string digestOf(const std::string& path) {
     return digest;
 }
 
-// A player goes elsewhere: a suicide, then a respawn by fire; its new place and view.
-spawn_t spawnAgain(game_t& g) {
-    const size_t from = g.log().size();
-    gameDriver::tap(g, gameDriver::KEY_SUICIDE);
-    return gameDriver::respawnByFire(g, from);
-}
-
-// `shooter` kills `target`, both standing where they spawned last (a target closer than the aim
-// reckons well goes elsewhere first); when the shots all miss, both spawn again and the shooter tries
-// once more. The kill shows in both kill feeds, and the target comes back.
+// `shooter` kills `target` on bv_ctf, both standing where they spawned last; until the shot is clear
+// (in sight, not too close) the target spawns again. The kill shows in both kill feeds, and the target
+// comes back.
 void kill(game_t& shooter, game_t& target, const std::string& shooterName, const std::string& targetName) {
-    spawn_t from = gameDriver::lastSpawn(shooter.log());
+    const spawn_t from = gameDriver::lastSpawn(shooter.log());
     spawn_t at = gameDriver::lastSpawn(target.log());
     ASSERT_TRUE(from.ok && at.ok) << shooter.log() << target.log();
+    std::string blocker;
+    for (int i = 0; i < 8 && !(blocker = gameDriver::shotBlocker("bv_ctf", from, at, {})).empty(); ++i) {
+        at = gameDriver::spawnAgain(target);
+        ASSERT_TRUE(at.ok) << target.log();
+    }
+    ASSERT_EQ(blocker, "") << "from " << from.x << "," << from.y << " at " << at.x << "," << at.y;
     const size_t before = target.log().size();
     const std::string line = "feed " + shooterName + " a tu\xe9 " + targetName;
     const auto killed = [&] { return target.log().find(line, before) != std::string::npos; };
-    bool done = false;
-    for (int attempt = 0; attempt < 2 && !done; ++attempt) {
-        if (attempt > 0) {
-            from = spawnAgain(shooter);  // the spawn line gives its view, which the aim starts from
-            at = spawnAgain(target);
-            ASSERT_TRUE(from.ok && at.ok) << shooter.log() << target.log();
-        }
-        for (int i = 0; i < 3 && std::hypot(at.x - from.x, at.y - from.y) < 150; ++i) {
-            at = spawnAgain(target);
-            ASSERT_TRUE(at.ok) << target.log();
-        }
-        done = gameDriver::shootUntil(shooter, from, at, killed);
-        shooter.screenshot("shooting");
-    }
+    const bool done = gameDriver::shootUntil(shooter, from, at, killed);
+    shooter.screenshot("shooting");
     ASSERT_TRUE(done) << "from " << from.x << "," << from.y << " yaw " << from.yaw << " at " << at.x << "," << at.y
                       << "\n" << target.log().substr(before);
     EXPECT_TRUE(shooter.waitFor([&] { return shooter.log().find(line) != std::string::npos; })) << shooter.log();
@@ -312,8 +299,7 @@ void OnlineProgram::playRegisteredGame(bool withKill) {
 
 TEST_F(OnlineProgram, AGameCreatedOnOneProgramIsRegisteredListedAndJoinedFromAnother) { playRegisteredGame(false); }
 
-// The same game, in which the host kills the joiner. Disabled: the game driver's aim misses now and
-// then (about one run in three here), and the test must not depend on luck.
-TEST_F(OnlineProgram, DISABLED_AKillInARegisteredGameIsReportedToTheServiceByTheVictim) { playRegisteredGame(true); }
+// The same game, in which the host kills the joiner.
+TEST_F(OnlineProgram, AKillInARegisteredGameIsReportedToTheServiceByTheVictim) { playRegisteredGame(true); }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // arena_testbed_played_test.cpp - free-for-all on bv_arena and a game on bv_testbed between three
-// programs, played through X: each player moves, changes weapon, throws, chats; the testbed's host also
-// climbs its ladder onto the landing. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
+// programs, played through X: each player moves, changes weapon, throws, chats; on bv_arena each also
+// kills the next and is killed (every feed shows it) and spawns again; the testbed's host climbs its ladder
+// onto the landing. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
 #include "lan_trio.h"
 
 namespace {
@@ -16,6 +17,7 @@ TEST_F(PlayedLanGame, FreeForAllOnBvArenaIsPlayedByThree) {
     trio_t t;
     startTrio(t, "bv_arena", 0);
     if (HasFatalFailure()) return;
+    killInTurn(t, "bv_arena");
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
     for (game_t* g : t.all) throwGrenade(*g);
     chatAccented(t, *t.second);

@@ -1,5 +1,6 @@
-// ctf_played_test.cpp - capture the flag on bv_ctf between three programs, played through X: the
-// players move, change weapon, throw, chat, call the radio and look at the scoreboard;
+// ctf_played_test.cpp - capture the flag on bv_ctf between three programs, played through X: team
+// kills in a shared base (the third player changes sides for its turn, and back), then the players
+// move, change weapon, throw, chat, call the radio and look at the scoreboard;
 // the host then leaves, the oldest joiner hosts and the game goes on; every program quits by its menus
 // with status 0 and a cerr.txt of its own lines only.
 #include "lan_trio.h"
@@ -21,17 +22,47 @@ size_t countOf(const std::string& text, const std::string& part) {
     return n;
 }
 
+constexpr int KEY_TEAM_CHANGE = 72;  // F6
+
+// The team key: the player changes sides (the game says so), dies for it and spawns in the other base.
+void changeTeam(game_t& g) {
+    const bool wasGign = gign(g);
+    const size_t from = g.log().size();
+    tap(g, KEY_TEAM_CHANGE);
+    ASSERT_TRUE(g.waitFor([&] { return g.log().find("chat Changement d'\xe9quipe : vous \xeates maintenant", from) != std::string::npos; }))
+        << g.log().substr(from);
+    ASSERT_TRUE(respawnByFire(g, from).ok) << g.log().substr(from);
+    EXPECT_NE(gign(g), wasGign) << g.log().substr(from);
+}
+
+// Team kills in the base two players share, and the third's turn once it has joined them: a kills b and
+// b kills a; c changes sides, a kills c and c kills b; c goes back to its own side.
+void teamKills(trio_t& t, game_t& a, game_t& b, game_t& c) {
+    killAndRespawn(t, "bv_ctf", a, b);
+    if (::testing::Test::HasFatalFailure()) return;
+    killAndRespawn(t, "bv_ctf", b, a);
+    if (::testing::Test::HasFatalFailure()) return;
+    changeTeam(c);
+    if (::testing::Test::HasFatalFailure()) return;
+    killAndRespawn(t, "bv_ctf", a, c);
+    if (::testing::Test::HasFatalFailure()) return;
+    killAndRespawn(t, "bv_ctf", c, b);
+    if (::testing::Test::HasFatalFailure()) return;
+    changeTeam(c);
+}
+
 TEST_F(PlayedLanGame, CaptureTheFlagOnBvCtfIsPlayedByThreeAndSurvivesTheHostLeaving) {
     trio_t t;
     startTrio(t, "bv_ctf", 2, true);
     if (HasFatalFailure()) return;
-    // Two of the three share a base, in sight of each other; team hits count in this game. (The team
-    // kill of killAndRespawn lands in about one run of three so far: it is left out until it holds.)
-    game_t *a = nullptr, *b = nullptr;
+    // Two of the three share a base, in sight of each other; team hits count in this game.
+    game_t *a = nullptr, *b = nullptr, *c = nullptr;
     for (int i = 0; i < 3 && !a; ++i)
         for (int j = i + 1; j < 3 && !a; ++j)
-            if (gign(*t.all[i]) == gign(*t.all[j])) a = t.all[i], b = t.all[j];
+            if (gign(*t.all[i]) == gign(*t.all[j])) a = t.all[i], b = t.all[j], c = t.all[3 - i - j];
     ASSERT_TRUE(a && b);
+    teamKills(t, *a, *b, *c);
+    if (HasFatalFailure()) return;
 
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
     for (game_t* g : t.all) throwGrenade(*g);

@@ -124,19 +124,36 @@ inline void startTrio(trio_t& t, const std::string& map, int modeClicks, bool te
 
 inline std::string nameOf(const game_t& g) { return g.name.substr(0, g.name.find('-')); }
 
-// `shooter` kills `target`, both standing where they spawned last: the kill shows in every feed, and
-// the target spawns again.
-inline void killAndRespawn(trio_t& t, game_t& shooter, game_t& target) {
-    const spawn_t from = lastSpawn(shooter.log());
+// `shooter` kills `target`: the shooter stands where it spawned last and has not turned since, the
+// target stands where it spawned last. Until the shot is clear the target (or, in turn with it, the
+// third player and the shooter when the third is in the way) spawns again. The kill shows in every feed, and the target
+// spawns again.
+inline void killAndRespawn(trio_t& t, const std::string& map, game_t& shooter, game_t& target) {
+    spawn_t from = lastSpawn(shooter.log());
     spawn_t at = lastSpawn(target.log());
     ASSERT_TRUE(from.ok && at.ok);
-    // A target on the shooter's own spot goes elsewhere first (after the suicide's delay).
-    for (int i = 0; i < 3 && std::hypot(at.x - from.x, at.y - from.y) < 60; ++i) {
-        const size_t spawned = target.log().size();
-        tap(target, KEY_SUICIDE);
-        at = respawnByFire(target, spawned);
-        ASSERT_TRUE(at.ok) << target.log().substr(spawned);
+    std::string blocker;
+    for (int i = 0;; ++i) {
+        std::vector<spawn_t> others;
+        game_t* third = nullptr;
+        for (game_t* g : t.all)
+            if (g && g != &shooter && g != &target) others.push_back(lastSpawn(g->log())), third = g;
+        blocker = shotBlocker(map, from, at, others);
+        if (blocker.empty() || i == 20) break;
+        // The third player, the target and the shooter take turns while the third is in the way: on a
+        // line of spawn points the third may keep landing between the two, and two programs that draw
+        // as many spawns draw the same ones. The shooter's new spawn line gives its view again.
+        if (blocker == "another player in the way" && i % 3 == 0) {
+            ASSERT_TRUE(spawnAgain(*third).ok) << third->log();
+        } else if (blocker == "another player in the way" && i % 3 == 2) {
+            from = spawnAgain(shooter);
+            ASSERT_TRUE(from.ok) << shooter.log();
+        } else {
+            at = spawnAgain(target);
+            ASSERT_TRUE(at.ok) << target.log();
+        }
     }
+    ASSERT_EQ(blocker, "") << "from " << from.x << "," << from.y << " at " << at.x << "," << at.y;
     const size_t before = target.log().size();
     const std::string kill = "feed " + nameOf(shooter) + " a tu\xe9 " + nameOf(target);
     const bool killed = shootUntil(shooter, from, at, [&] { return target.log().find(kill, before) != std::string::npos; });
@@ -148,6 +165,13 @@ inline void killAndRespawn(trio_t& t, game_t& shooter, game_t& target) {
             EXPECT_TRUE(g->waitFor([&] { return g->log().find(kill, 0) != std::string::npos; })) << g->log();
         }
     EXPECT_TRUE(respawnByFire(target, before).ok) << target.log().substr(before);
+}
+
+// Each of the three kills the next and is killed by the one before: bob kills bid, who comes back and
+// kills bil, who comes back and kills bob. Each shooter has just spawned, so its view is the one its
+// spawn line gives; each target has not moved since it spawned.
+inline void killInTurn(trio_t& t, const std::string& map) {
+    for (int i = 0; i < 3 && !::testing::Test::HasFatalFailure(); ++i) killAndRespawn(t, map, *t.all[i], *t.all[(i + 1) % 3]);
 }
 
 // A category key pressed until a new "feed <weapon>" line shows the weapon it took (the keys are not

@@ -7,11 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "map_boxes.h"
 #include "menu_driver.h"
 
 namespace gameDriver {
@@ -166,13 +168,19 @@ inline spawn_t respawnByFire(game_t& g, size_t from, int timeoutMs = 90000) {
     return s;
 }
 
-// The yaw (degrees) that points a shot from `from` at `to`: the shot leaves along the view's aim point,
-// which sits 285 units ahead and 30 to the left of the player, turned by the yaw the other way round
-// from the map's angles.
+// The yaw (degrees) that points a shot from a player standing at `from` at the point (tx, ty). The shot
+// leaves the eye, which sits 6 units behind the player along the view when the view is level, toward
+// the view's aim point 285 ahead and 30 to the left of the player; the yaw turns the other way round
+// from the map's angles. Solved by a few rounds of fixed-point iteration (the eye moves with the yaw).
 inline double yawToward(const spawn_t& from, double tx, double ty) {
-    const double heading = std::atan2(ty - from.y, tx - from.x);
-    const double offset = std::atan2(30.0, 285.0);
-    return -(heading + offset) * 180.0 / M_PI;
+    constexpr double EYE_BEHIND = 6, AIM_AHEAD = 285, AIM_LEFT = 30;
+    const double offset = std::atan2(AIM_LEFT, AIM_AHEAD + EYE_BEHIND);
+    double p = -(std::atan2(ty - from.y, tx - from.x) + offset);  // radians, the eye taken at the player
+    for (int i = 0; i < 4; ++i) {
+        const double ex = from.x - EYE_BEHIND * std::cos(p), ey = from.y + EYE_BEHIND * std::sin(p);
+        p = -(std::atan2(ty - ey, tx - ex) + offset);
+    }
+    return p * 180.0 / M_PI;
 }
 // The yaw (degrees) that walks along `heading` (degrees from the map's x axis toward its y axis): the
 // movement heads along the view's yaw less 80 radians, counted from the y axis the other way round.
@@ -188,39 +196,73 @@ inline double angleBetween(double from, double to) {
     return d;
 }
 
-// The shooter, standing where it spawned and not turned since, aims at a player standing where
-// that one spawned and fires sweeps across it until `killed` holds. The first sweep is level, at eye
-// height, where the head is; the next ones a little lower and higher in turn, in case a pointer step went
-// astray. False when no sweep killed.
+// Every shot kicks the view by the weapon's spread and recoil, up by a degree or so and sideways at
+// random, and the kick stays. So each shot is fired from a level view (the pitch pushed to its limit
+// and brought back), and the yaw sweeps a little either side of the aim in case the kicks took it away.
+// The shooter stands where it spawned and has not turned since; the target stands where it spawned.
+// False when no shot killed.
 inline bool shootUntil(game_t& shooter, const spawn_t& me, const spawn_t& target, const std::function<bool()>& killed,
-                       int sweeps = 5) {
+                       int shots = 21) {
     const double yaw = yawToward(me, target.x, target.y);
-    const double distance = std::hypot(target.x - me.x, target.y - me.y);
-    // Half the sweep: the width of a body seen from here and then some.
-    const double half = std::max(3.0, std::atan2(40.0, distance) * 180.0 / M_PI);
-    if (!turnDegrees(shooter, angleBetween(me.yaw, yaw) - half)) return false;
-    static const double pitches[] = {0, -1, 1, -2, 2};  // view pitch units, three degrees each
+    if (!turnDegrees(shooter, angleBetween(me.yaw, yaw))) return false;
+    // Yaw offsets in turn from the aim, in degrees, as the kicks allow: the aim itself first.
+    static const double sweep[] = {0, 0, 1.5, -1.5, 0, 3, -3, 0, 1.5, -1.5, 4.5, -4.5};
+    constexpr int SWEEP = sizeof sweep / sizeof sweep[0];
+    double at = 0;
     int shotsLeft = 7;  // the smallest magazine of the pistols
-    for (int sweep = 0; sweep < sweeps; ++sweep) {
-        if (!levelView(shooter) || !turnPixels(shooter, 0, int(std::lround(pitches[sweep % 5] / PITCH_PER_PIXEL))))
-            return false;
-        const int shots = 8;
-        const double step = 2 * half / shots * (sweep % 2 == 0 ? 1 : -1);
-        for (int i = 0; i <= shots; ++i) {
-            if (shotsLeft == 0) {
-                tap(shooter, KEY_RELOAD);
-                shotsLeft = 7;
-                runCommand("sleep 3");  // the reload's own length
-            }
-            // A press during the last shot's animation is not a shot: one press per animation.
-            runCommand("sleep 0.6");
-            fire(shooter);
-            --shotsLeft;
-            if (killed()) return true;
-            if (i < shots && !turnDegrees(shooter, step)) return false;
+    for (int i = 0; i < shots; ++i) {
+        if (shotsLeft == 0) {
+            tap(shooter, KEY_RELOAD);
+            shotsLeft = 7;
+            runCommand("sleep 3");  // the reload's own length
         }
+        if (!turnDegrees(shooter, sweep[i % SWEEP] - at) || !levelView(shooter)) return false;
+        at = sweep[i % SWEEP];
+        // A press during the last shot's animation is not a shot: one press per animation.
+        runCommand("sleep 0.6");
+        fire(shooter);
+        --shotsLeft;
+        // The kill comes back from the target's machine; the next shot waits for it, or it would go
+        // on through the fallen body.
+        if (shooter.waitFor(killed, 3000)) return true;
     }
     return shooter.waitFor(killed, 10000);
+}
+
+// The map's walls, crates and pillars, read once from its source.
+inline const std::vector<mapBoxes::box_t>& solidBoxes(const std::string& map) {
+    static std::map<std::string, std::vector<mapBoxes::box_t>> read;
+    if (!read.count(map)) read[map] = mapBoxes::readBoxes(std::string(BV_SOURCE_DIR) + "/data/map/" + map + ".map");
+    return read[map];
+}
+
+// Height of the eye above a player's spawn point, which is where the shot leaves and where the head is.
+constexpr double EYE_HEIGHT = 32;
+
+// What keeps a shot from `from` at `to` off the target: nothing (""), the map in between, the two too
+// close together, or a third player at the shooter's side, on the line or at the target's side.
+inline std::string shotBlocker(const std::string& map, const spawn_t& from, const spawn_t& to,
+                               const std::vector<spawn_t>& others) {
+    const double dx = to.x - from.x, dy = to.y - from.y, length = std::hypot(dx, dy);
+    if (length < 100) return "too close";
+    const double a[3] = {from.x, from.y, from.z + EYE_HEIGHT}, b[3] = {to.x, to.y, to.z + EYE_HEIGHT};
+    if (!mapBoxes::clearLine(solidBoxes(map), a, b)) return "out of sight";
+    for (const spawn_t& o : others) {
+        // The other's place along the line from the shooter (0 to length) and its distance from it.
+        const double along = ((o.x - from.x) * dx + (o.y - from.y) * dy) / length;
+        const double aside = std::fabs((o.x - from.x) * dy - (o.y - from.y) * dx) / length;
+        // Beside the shooter, on the way or beside the target. Further behind the target is clear: the
+        // shooter waits for each shot's outcome, so no shot goes through a body that has fallen.
+        if (along > -60 && along < length + 60 && aside < 60) return "another player in the way";
+    }
+    return "";
+}
+
+// A player goes elsewhere: a suicide, then a respawn by fire; its new place and view.
+inline spawn_t spawnAgain(game_t& g) {
+    const size_t from = g.log().size();
+    tap(g, KEY_SUICIDE);
+    return respawnByFire(g, from);
 }
 
 // Every line of a program's cerr.txt starts with one of the words the program writes on purpose:
