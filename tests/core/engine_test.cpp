@@ -155,10 +155,10 @@ TEST_F(EngineWindow, QuitSignalEndsTheLoopWithTheQuitState) {
     std::signal(SIGINT, SIG_DFL);
 }
 
-// A pointer move that reaches the window after a frame has read its messages turns the view on the
-// next frame: a frame puts the pointer back at the centre only once it has seen it away (put back
-// anyway, the move would be undone before any frame saw it).
-TEST_F(EngineWindow, APointerMoveAfterTheFramesMessagesTurnsTheNextFrame) {
+// A pointer move turns the view by the whole move, once: made after a frame has read its messages, it is
+// neither undone by the frame putting the pointer back at the centre nor counted again by the frames
+// that read its message afterwards.
+TEST_F(EngineWindow, APointerMoveTurnsTheViewByTheWholeMoveOnceWheneverItsMessageComes) {
     auto* me = new Aplayer;
     me->isLocal = me->ready = true;
     me->dead = false;
@@ -180,11 +180,20 @@ TEST_F(EngineWindow, APointerMoveAfterTheFramesMessagesTurnsTheNextFrame) {
         << e.mouseX << "," << e.mouseY;
     e.handlePlayerControls();
     runCommand("xdotool mousemove_relative -- 40 0");
+    float turned = 0;
     e.handlePlayerControls();  // its messages were read before the move
-    EXPECT_EQ(e.viewKick.z, 0);
-    EXPECT_TRUE(pumpUntil([&] { return e.mouseX == e.halfWidth + 40; })) << e.mouseX;
-    e.handlePlayerControls();
-    EXPECT_NEAR(e.viewKick.z, 40 * 0.1f, 1e-4);
+    turned += e.viewKick.z;
+    EXPECT_TRUE(pumpUntil([&] {
+        e.handlePlayerControls();
+        turned += e.viewKick.z;
+        return turned >= 40 * 0.1f - 1e-4;
+    })) << turned;
+    for (int i = 0; i < 5; ++i) {  // the move's messages, and the pointer's way back, turn nothing more
+        pumpUntil([] { return true; });
+        e.handlePlayerControls();
+        turned += e.viewKick.z;
+    }
+    EXPECT_NEAR(turned, 40 * 0.1f, 1e-4);
     e.players.clear();
     e.playerCount.store(0);
     delete me;

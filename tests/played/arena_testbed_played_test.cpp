@@ -1,7 +1,7 @@
 // arena_testbed_played_test.cpp - free-for-all on bv_arena and a game on bv_testbed between three
-// programs, played through X: each player moves, changes weapon, throws, chats; on bv_arena each also
-// kills the next and is killed (every feed shows it) and spawns again; the testbed's host climbs its ladder
-// onto the landing. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
+// programs, played through X: each player kills the next and is killed (every feed shows it) and spawns
+// again, moves, changes weapon, throws and chats; the testbed's host also climbs its ladder onto the
+// landing. Every program quits by its menus with status 0 and a cerr.txt of its own lines only.
 #include "lan_trio.h"
 
 namespace {
@@ -65,6 +65,7 @@ TEST_F(PlayedLanGame, BvTestbedIsPlayedByThreeAndItsLadderClimbed) {
     trio_t t;
     startTrio(t, "bv_testbed", 0);
     if (HasFatalFailure()) return;
+    killInTurn(t, "bv_testbed");
     for (game_t* g : t.all) moveAndChangeWeapons(*g);
     climbLadder(*t.host);  // facing its spawn's way
     for (game_t* g : t.all) throwGrenade(*g);

@@ -124,27 +124,60 @@ inline void startTrio(trio_t& t, const std::string& map, int modeClicks, bool te
 
 inline std::string nameOf(const game_t& g) { return g.name.substr(0, g.name.find('-')); }
 
+// A player in the way steps off it: the key held a second (a strafe, or a walk), and its place then, from
+// the line the program writes when it stands still again (none when a wall kept it where it was).
+// Where a player stands now, with the view of its last spawn: a player that only stepped aside since has
+// not turned.
+inline spawn_t standingAt(game_t& g) {
+    const std::string log = g.log();
+    spawn_t s = lastSpawn(log);
+    const postureLines::place_t p = postureLines::currentPlace(log);
+    if (s.ok && p.ok) s.x = p.x, s.y = p.y, s.z = p.z;
+    return s;
+}
+
+inline spawn_t stepAside(game_t& g, const spawn_t& was, int key) {
+    const size_t mark = g.log().size();
+    hold(g, key, 1.0);
+    const postureLines::place_t p = postureLines::waitPosture(g, mark, "stand", 5000);
+    if (!p.ok) return was;
+    spawn_t s = was;
+    s.x = p.x, s.y = p.y, s.z = p.z;
+    return s;
+}
+
 // `shooter` kills `target`: the shooter stands where it spawned last and has not turned since, the
-// target stands where it spawned last. Until the shot is clear the target (or, in turn with it, the
-// third player and the shooter when the third is in the way) spawns again. The kill shows in every feed, and the target
-// spawns again.
+// target stands where it spawned last. A third player in the way steps aside first (on a line of spawn
+// points two programs that draw as many spawns draw the same ones); until the shot is clear the target
+// (or, in turn with it, the third player and the shooter) spawns again. The kill shows in every feed, and
+// the target spawns again.
 inline void killAndRespawn(trio_t& t, const std::string& map, game_t& shooter, game_t& target) {
-    spawn_t from = lastSpawn(shooter.log());
-    spawn_t at = lastSpawn(target.log());
+    spawn_t from = standingAt(shooter);
+    spawn_t at = standingAt(target);
     ASSERT_TRUE(from.ok && at.ok);
     std::string blocker;
+    game_t* third = nullptr;
+    for (game_t* g : t.all)
+        if (g && g != &shooter && g != &target) third = g;
+    spawn_t thirdAt = third ? standingAt(*third) : spawn_t{};
+    static const int asideKeys[] = {KEY_LEFT, KEY_FORWARD, KEY_RIGHT, KEY_BACK};
+    int steps = 0;
     for (int i = 0;; ++i) {
         std::vector<spawn_t> others;
-        game_t* third = nullptr;
-        for (game_t* g : t.all)
-            if (g && g != &shooter && g != &target) others.push_back(lastSpawn(g->log())), third = g;
+        if (third) others.push_back(thirdAt);
         blocker = shotBlocker(map, from, at, others);
         if (blocker.empty() || i == 20) break;
+        if (blocker == "another player in the way" && steps < 4) {
+            thirdAt = stepAside(*third, thirdAt, asideKeys[steps++]);
+            ASSERT_TRUE(thirdAt.ok) << third->log();
+            continue;
+        }
         // The third player, the target and the shooter take turns while the third is in the way: on a
         // line of spawn points the third may keep landing between the two, and two programs that draw
         // as many spawns draw the same ones. The shooter's new spawn line gives its view again.
         if (blocker == "another player in the way" && i % 3 == 0) {
-            ASSERT_TRUE(spawnAgain(*third).ok) << third->log();
+            thirdAt = spawnAgain(*third);
+            ASSERT_TRUE(thirdAt.ok) << third->log();
         } else if (blocker == "another player in the way" && i % 3 == 2) {
             from = spawnAgain(shooter);
             ASSERT_TRUE(from.ok) << shooter.log();

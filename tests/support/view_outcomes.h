@@ -1,5 +1,5 @@
 // view_outcomes.h - what a player's keys do to the overlay of its own window, read back by pixels: the
-// scoreboard's panel shown by its key, and the magazine count
+// scoreboard shown by its key, and the magazine count
 // of the head-up display going down by a throw. Builds on game_driver.h: one game_t per program.
 #pragma once
 
@@ -16,19 +16,28 @@ inline windowPicture_t windowRegion(game_t& g, int x, int y, int width, int heig
     return readWindowRegion(g.window, menuDriver::WIDTH, menuDriver::HEIGHT, x, y, width, height);
 }
 
-// The scoreboard's backdrop (dark blue, nearly opaque) spans the window from 50 pixels off each side, a
-// fifth of the height off the bottom and a tenth off the top; under its team titles a bright cyan rule
-// two pixels high runs across it, 84 pixels from the window's top.
-inline size_t scoreboardRulePixels(game_t& g) { return pixelsNear(windowRegion(g, 80, 82, 480, 5), 72, 190, 243, 48); }
+// The scoreboard is drawn over the view from 50 pixels off each side of the window and a fifth of its
+// height off the bottom to a tenth off the top: a tinted backdrop, the team titles and a rule under them.
+// Its upper band, read back: the titles and the rule, over whatever the view shows there.
+inline windowPicture_t scoreboardBand(game_t& g) { return windowRegion(g, 80, 56, 480, 36); }
 
-// The scoreboard key shows the board: its rule, absent before, runs along most of its width.
+// The scoreboard key shows the board: the band, steady before the key (no board coming or going), is
+// tinted and written over for most of its pixels after it, whatever the view behind (the backdrop is
+// translucent, so no one colour can tell it).
 inline void expectScoreboardShown(game_t& g) {
-    constexpr size_t shown = 700, absent = 100;  // of the rule's 960 pixels
-    EXPECT_LT(scoreboardRulePixels(g), absent) << g.name << ": a scoreboard before its key";
+    windowPicture_t before = scoreboardBand(g), now;
     EXPECT_TRUE(g.waitFor([&] {
-        tap(g, KEY_SCOREBOARD);
-        return g.waitFor([&] { return scoreboardRulePixels(g) >= shown; }, 3000);
-    })) << g.name << ": no scoreboard; " << scoreboardRulePixels(g) << " pixels of its rule";
+        runCommand("sleep 0.3");
+        now = scoreboardBand(g);
+        const bool steady = differingShare(now, before) < 0.05;
+        before = now;
+        return steady;
+    }, 30000)) << g.name << ": the view never stood still";
+    const auto shown = [&] { return differingShare(scoreboardBand(g), before) > 0.5; };
+    EXPECT_TRUE(g.waitFor([&] {
+        g.hold(KEY_SCOREBOARD, 0.3);  // a press longer than a slow frame
+        return g.waitFor(shown, 3000);
+    })) << g.name << ": no scoreboard; " << differingShare(scoreboardBand(g), before) << " of its band changed";
     g.screenshot("scoreboard");
 }
 
