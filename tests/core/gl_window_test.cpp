@@ -11,6 +11,7 @@
 #include "core/gl_window.h"
 #include "platform/clock.h"
 #include "platform/gl_window_sdl.h"
+#include "wait_until.h"
 #include "platform/window_messages.h"
 #include "private_display.h"
 #include "program_process.h"
@@ -140,7 +141,9 @@ TEST_F(RealWindow, PointerPositionCountsAMoveWhoseMessageIsNotDispatchedYet) {
     // The pointer moves on the server; its message waits, not dispatched.
     const std::string there = "X=" + std::to_string(left + 200) + "\nY=" + std::to_string(top + 150) + "\n";
     ASSERT_EQ(std::system(moveTo(200, 150).c_str()), 0);
-    while (run("xdotool getmouselocation --shell").find(there) == std::string::npos && nowMs() < end) sleepMs(10);
+    ASSERT_TRUE(waitUntil([&] { return run("xdotool getmouselocation --shell").find(there) != std::string::npos; },
+                          60000, 10))
+        << "the server never put the pointer there";
     int x = 0, y = 0;
     window.pointerPosition(x, y);
     EXPECT_EQ(x, 200);
@@ -149,7 +152,9 @@ TEST_F(RealWindow, PointerPositionCountsAMoveWhoseMessageIsNotDispatchedYet) {
     // Over another window: no position, whether or not the leaving has been dispatched.
     ASSERT_EQ(std::system(moveTo(400, 150).c_str()), 0);
     const std::string outside = "X=" + std::to_string(left + 400) + "\n";
-    while (run("xdotool getmouselocation --shell").find(outside) == std::string::npos && nowMs() < end) sleepMs(10);
+    ASSERT_TRUE(waitUntil([&] { return run("xdotool getmouselocation --shell").find(outside) != std::string::npos; },
+                          60000, 10))
+        << "the server never put the pointer outside";
     EXPECT_FALSE(window.pointerPosition(x, y)) << x << "," << y;
 }
 
